@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one variant of the project into build/<variant>.
+#   normal  the usual build (g++ by default; CXX=clang++ for clang)
+#   asan    AddressSanitizer + UndefinedBehaviorSanitizer
+#   m32     a 32-bit build, as the device is a 32-bit little-endian machine
+set -euo pipefail
+
+variant=${1:-normal}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/$variant"
+
+args=(-G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+case "$variant" in
+  normal) ;;
+  asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
+  m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
+  *) echo "build: unknown variant '$variant' (normal, asan or m32)" >&2; exit 2 ;;
+esac
+
+mkdir -p "$root/build"
+cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks to build and test kdx. Idempotent:
+# only packages that are missing are installed.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang
+  googletest libgtest-dev libbenchmark-dev
+  libpng-dev zlib1g-dev
+  gcc-multilib g++-multilib
+  libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, the sanitizer build and the
+# 32-bit build. Pass variant names to run only some of them.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+
+variants=("$@")
+if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32); fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+for v in "${variants[@]}"; do
+  echo "=== $v build"
+  bash "$root/scripts/build.sh" "$v"
+  echo "=== $v tests"
+  if ! ctest --test-dir "$root/build/$v" --output-on-failure -j "$(nproc)"; then
+    status=1
+  fi
+done
+exit $status
