@@ -1,0 +1,94 @@
+#include "tools/kdx-sim/command_line.h"
+
+#include "tools/kdx-sim/command_set.h"
+#include "tools/kdx-sim/font_locator.h"
+
+namespace kdxsim {
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
+    line = CommandLine{};
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        // Options with a value take it as the next argument or after '='.
+        auto value = [&](const char* name, std::string& out) {
+            const std::string prefix = std::string(name) + "=";
+            if (a.rfind(prefix, 0) == 0) {
+                out = a.substr(prefix.size());
+            } else {
+                if (i + 1 >= arguments.size()) {
+                    error = std::string(name) + " needs a value";
+                    return false;
+                }
+                out = arguments[++i];
+            }
+            if (out.empty()) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        auto is = [&](const char* name) { return a == name || a.rfind(std::string(name) + "=", 0) == 0; };
+        if (a == "-h" || a == "--help") line.help = true;
+        else if (a == "--check") line.checkOnly = true;
+        else if (a == "--trace") line.run.trace = true;
+        else if (a == "--print-demo") line.printDemo = true;
+        else if (a == "--list-commands") line.listCommands = true;
+        else if (a == "-o" || is("--output-dir")) {
+            if (!value(a == "-o" ? "-o" : "--output-dir", line.run.outputDirectory)) return false;
+        } else if (is("--font")) {
+            if (!value("--font", line.run.font)) return false;
+        } else if (is("--driver")) {
+            if (!value("--driver", line.run.driverPath)) return false;
+        } else if (a == "-" || a.empty() || a[0] != '-') {
+            if (!line.script.empty()) {
+                error = "one script at a time (found " + line.script + " and " + a + ")";
+                return false;
+            }
+            line.script = a;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HelpText() {
+    return std::string(
+               "usage: kdx-sim [OPTIONS] [SCRIPT]\n"
+               "\n"
+               "Runs a drawing script through the simulated graphics subsystem and the real\n"
+               "display driver, and writes PNG snapshots of the 320 x 240 panel and of bitmaps.\n"
+               "Without a script it runs the built-in demo, which writes panel.png.\n"
+               "\n"
+               "  SCRIPT              a drawing script; - reads it from the standard input\n"
+               "  -o, --output-dir DIR\n"
+               "                      where snapshots, dumps and difference images go\n"
+               "                      (default: the current directory)\n"
+               "  --font FONT         the default font: a fontconfig name or a font file\n"
+               "                      (default: \"") +
+           defaultFont +
+           "\")\n"
+           "  --driver FILE       the driver library to load (default: the build's\n"
+           "                      libkdxdisp.so, or $KDX_DRIVER when set)\n"
+           "  --check             check the script only; nothing is drawn or written\n"
+           "  --trace             print every driver call and its result\n"
+           "  --print-demo        print the built-in demo script\n"
+           "  --list-commands     list the script commands\n"
+           "  -h, --help          print this help\n"
+           "\n"
+           "Exit status: 0 success; 1 an expect line found a difference; 2 a bad command\n"
+           "line; 3 a bad script line; 4 a driver call failed (or the driver did not start);\n"
+           "5 a file could not be read or written.\n"
+           "\n"
+           "Script commands (kdx-sim --list-commands; docs/kdx-sim.md describes each):\n" +
+           CommandListText();
+}
+
+std::string CommandListText() {
+    std::string text;
+    for (const CommandSpec& spec : CommandTable()) text += std::string("  ") + spec.synopsis + "\n";
+    return text;
+}
+
+}  // namespace kdxsim

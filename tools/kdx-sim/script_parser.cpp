@@ -1,0 +1,624 @@
+#include "tools/kdx-sim/script_parser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tools/kdx-sim/script_lexer.h"
+
+namespace kdxsim {
+
+namespace {
+
+// --- words ------------------------------------------------------------------
+
+bool ParseInteger(const std::string& text, int64_t& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (text.size() > i + 1 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) return false;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (value > (uint64_t{1} << 40)) return false;  // far beyond any 32-bit value
+    }
+    out = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    return true;
+}
+
+// A number of pixels with an optional fraction, in sixteenths (28.4),
+// rounded to the nearest sixteenth (halves away from zero).
+bool ParsePixels(const std::string& text, int64_t& out) {
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos) {
+        int64_t whole;
+        if (!ParseInteger(text, whole) || text.find_first_of("xX") != std::string::npos) return false;
+        out = whole * 16;
+        return true;
+    }
+    std::string wholeText = text.substr(0, dot);
+    const std::string fraction = text.substr(dot + 1);
+    const bool negative = !wholeText.empty() && wholeText[0] == '-';
+    if (!wholeText.empty() && (wholeText[0] == '-' || wholeText[0] == '+')) wholeText.erase(0, 1);
+    if (wholeText.empty()) wholeText = "0";
+    if (fraction.empty() || fraction.size() > 9) return false;
+    for (char c : wholeText + fraction)
+        if (c < '0' || c > '9') return false;
+    int64_t whole;
+    if (!ParseInteger(wholeText, whole)) return false;
+    int64_t numerator = 0, denominator = 1;
+    for (char c : fraction) {
+        numerator = numerator * 10 + (c - '0');
+        denominator *= 10;
+    }
+    const int64_t sixteenths = whole * 16 + (numerator * 16 * 2 + denominator) / (2 * denominator);
+    out = negative ? -sixteenths : sixteenths;
+    return true;
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+bool ParseRgb(const std::string& text, uint32_t& rgb) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    rgb = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        if (!IsHexDigit(text[i])) return false;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        rgb = rgb * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return true;
+}
+
+bool IsName(const std::string& text) {
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+const Choice* FindChoice(std::span<const Choice> choices, const std::string& word) {
+    for (const Choice& c : choices)
+        if (word == c.word) return &c;
+    return nullptr;
+}
+
+std::string ListChoices(std::span<const Choice> choices) {
+    std::string list;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) list += i + 1 == choices.size() ? " or " : ", ";
+        list += choices[i].word;
+    }
+    return list;
+}
+
+// The closest of `candidates` to `word`, or "" when none is close.
+std::string Closest(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string best;
+    int bestDistance = 3;
+    for (const std::string& c : candidates) {
+        const int d = EditDistance(word, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// --- the parser -----------------------------------------------------------------
+
+struct Symbol {
+    unsigned kind;
+    int line;
+};
+
+class Parser {
+public:
+    Parser(const std::string& file, Script& script) : file_(file), script_(script) {
+        symbols_["screen"] = {KindScreen, 0};
+    }
+
+    bool Parse(const std::string& text, std::string& error) {
+        std::vector<ScriptLine> lines;
+        if (!LexScript(file_, text, lines, error)) return false;
+        for (const ScriptLine& line : lines) {
+            Command command;
+            if (!ParseLine(line, command)) {
+                error = error_;
+                return false;
+            }
+            script_.commands.push_back(std::move(command));
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const Token& at, const std::string& message) {
+        error_ = FormatError({file_, at.line, at.column}, message);
+        return false;
+    }
+    bool FailAt(int line, int column, const std::string& message) {
+        error_ = FormatError({file_, line, column}, message);
+        return false;
+    }
+    // "expected WHAT, found FOUND" about a missing word after `last`.
+    bool FailMissing(const std::string& command, const Token& last, const std::string& what) {
+        return FailAt(last.line, last.column + static_cast<int>(last.raw.size()) + 1,
+                      command + ": expected " + what + ", found the end of the line");
+    }
+
+    static std::string Hint(const ParameterSpec& p, int units) {
+        switch (p.kind) {
+            case ValueKind::Integer:
+                if (p.min != INT32_MIN || p.max != INT32_MAX)
+                    return " (an integer from " + std::to_string(p.min) + " to " + std::to_string(p.max) + ")";
+                return " (an integer)";
+            case ValueKind::Unsigned: return " (a number)";
+            case ValueKind::Coordinate: return units == 1 ? " (an integer in 28.4 units)" : " (a number of pixels)";
+            case ValueKind::Colour: return " (#rrggbb or a number)";
+            case ValueKind::Name:
+            case ValueKind::NewName: return "";
+            default: return "";
+        }
+    }
+
+    std::string Expected(const ParameterSpec& p) const { return std::string(p.what) + Hint(p, units_); }
+
+    bool ParseValue(const std::string& command, const ParameterSpec& p, const Token& token, Value& value) {
+        const std::string& text = token.value;
+        value.kind = p.kind;
+        value.where = {file_, token.line, token.valueColumn};
+        value.text = text;
+        const std::string bad = command + ": expected " + Expected(p) + ", found " + Found(token.raw);
+        auto fail = [&](const std::string& message) {
+            return FailAt(token.line, token.valueColumn, message);
+        };
+        switch (p.kind) {
+            case ValueKind::Integer: {
+                int64_t n;
+                if (!ParseInteger(text, n) || n < p.min || n > p.max) return fail(bad);
+                value.numbers = {n};
+                return true;
+            }
+            case ValueKind::Unsigned: {
+                int64_t n;
+                if (!ParseInteger(text, n) || n < INT32_MIN || n > UINT32_MAX) return fail(bad);
+                value.numbers = {static_cast<int64_t>(static_cast<uint32_t>(n))};
+                return true;
+            }
+            case ValueKind::Coordinate: {
+                int64_t n;
+                const bool ok = units_ == 1 ? ParseInteger(text, n) : ParsePixels(text, n);
+                if (!ok || n < INT32_MIN || n > INT32_MAX) return fail(bad);
+                value.numbers = {n};
+                return true;
+            }
+            case ValueKind::Colour:
+            case ValueKind::PixelRun: {
+                if (p.kind == ValueKind::PixelRun && token.quoted) {
+                    for (char c : text)
+                        if (!IsHexDigit(c) && c != '.')
+                            return fail(command + ": expected pixel digits (0-9, a-f, or . for 0), found " +
+                                        Found(std::string(1, c)) + " in " + Found(token.raw));
+                    value.isString = true;
+                    return true;
+                }
+                uint32_t rgb;
+                if (ParseRgb(text, rgb)) {
+                    value.isRgb = true;
+                    value.numbers = {rgb};
+                    return true;
+                }
+                int64_t n;
+                if (!ParseInteger(text, n) || n < INT32_MIN || n > UINT32_MAX) return fail(bad);
+                value.numbers = {static_cast<int64_t>(static_cast<uint32_t>(n))};
+                return true;
+            }
+            case ValueKind::Point:
+            case ValueKind::Rect:
+            case ValueKind::IntegerList: {
+                const std::vector<std::string> parts = Split(text, ',');
+                const size_t wanted = p.kind == ValueKind::Point ? 2 : p.kind == ValueKind::Rect ? 4 : 0;
+                if (wanted != 0 && parts.size() != wanted) return fail(bad);
+                for (const std::string& part : parts) {
+                    int64_t n;
+                    if (!ParseInteger(part, n) || n < INT32_MIN || n > INT32_MAX) return fail(bad);
+                    value.numbers.push_back(n);
+                }
+                return true;
+            }
+            case ValueKind::Text:
+            case ValueKind::File:
+                if (p.kind == ValueKind::File && text.empty()) return fail(bad);
+                return true;
+            case ValueKind::Choice: {
+                if (const Choice* c = FindChoice(p.choices, text)) {
+                    value.numbers = {c->value};
+                    return true;
+                }
+                int64_t n;
+                if (p.numberAllowed && ParseInteger(text, n) && n >= 0 && n <= UINT32_MAX) {
+                    value.numbers = {n};
+                    return true;
+                }
+                return fail(bad);
+            }
+            case ValueKind::FlagList: {
+                int64_t n;
+                if (ParseInteger(text, n) && n >= 0 && n <= UINT32_MAX) {
+                    value.numbers = {n};
+                    return true;
+                }
+                uint32_t flags = 0;
+                for (const std::string& word : Split(text, ',')) {
+                    const Choice* c = FindChoice(p.choices, word);
+                    if (!c)
+                        return fail(command + ": expected " + ListChoices(p.choices) + " in " + p.name + ", found " +
+                                    Found(word));
+                    flags |= c->value;
+                }
+                value.numbers = {flags};
+                return true;
+            }
+            case ValueKind::Mix: {
+                const std::vector<std::string> parts = Split(text, '/');
+                if (parts.size() > 2) return fail(bad);
+                uint32_t codes[2] = {0, 0};
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    int64_t n;
+                    if (const Choice* c = FindChoice(Rop2Choices(), parts[i])) codes[i] = c->value;
+                    else if (ParseInteger(parts[i], n) && n >= 1 && n <= 16) codes[i] = static_cast<uint32_t>(n);
+                    else
+                        return fail(command + ": expected a ROP2 (" + ListChoices(Rop2Choices()) +
+                                    ", or 1 to 16), found " + Found(parts[i]));
+                }
+                if (parts.size() == 1) codes[1] = codes[0];
+                value.numbers = {codes[0] | (codes[1] << 8)};
+                return true;
+            }
+            case ValueKind::Rop4: {
+                if (const Choice* c = FindChoice(Rop3Choices(), text)) {
+                    value.numbers = {c->value | (c->value << 8)};
+                    return true;
+                }
+                int64_t n;
+                if (!ParseInteger(text, n) || n < 0 || n > 0xFFFF)
+                    return fail(command + ": expected " + p.what + " (" + ListChoices(Rop3Choices()) +
+                                ", or 0 to 0xFFFF), found " + Found(token.raw));
+                value.numbers = {n};
+                return true;
+            }
+            case ValueKind::Expectation: {
+                if (text == "ok") value.expected = Expected::Success;
+                else if (text == "fail") value.expected = Expected::Failure;
+                else {
+                    int64_t n;
+                    if (!ParseInteger(text, n) || n < INT32_MIN || n > UINT32_MAX) return fail(bad);
+                    value.expected = Expected::Value;
+                    value.numbers = {static_cast<int64_t>(static_cast<uint32_t>(n))};
+                }
+                return true;
+            }
+            case ValueKind::NewName: {
+                if (!IsName(text))
+                    return fail(command + ": expected " + p.what +
+                                " (letters, digits, '-', '_' or '.', starting with a letter), found " + Found(token.raw));
+                if (text == "screen" || text == "none")
+                    return fail(command + ": expected " + p.what + ", found " + Found(text) + ", which is reserved");
+                auto it = symbols_.find(text);
+                if (it != symbols_.end())
+                    return fail(command + ": expected " + p.what + ", found " + Found(text) +
+                                ", which is already defined at line " + std::to_string(it->second.line));
+                return true;
+            }
+            case ValueKind::Name: {
+                if (p.noneAllowed && text == "none") return true;
+                auto it = symbols_.find(text);
+                if (it == symbols_.end()) {
+                    if (!IsName(text)) return fail(bad);
+                    std::vector<std::string> known;
+                    for (const auto& [name, symbol] : symbols_)
+                        if (symbol.kind & p.kinds) known.push_back(name);
+                    std::string message = command + ": expected " + Expected(p) + ", found " + Found(text) +
+                                          ", which is not defined";
+                    const std::string hint = Closest(text, known);
+                    if (!hint.empty()) message += " (did you mean \"" + hint + "\"?)";
+                    return fail(message);
+                }
+                if ((it->second.kind & p.kinds) == 0) {
+                    std::string message = command + ": expected " + Expected(p) + ", found " + Found(text) +
+                                          ", which is " + DescribeKinds(it->second.kind);
+                    if (it->second.line > 0) message += " (line " + std::to_string(it->second.line) + ")";
+                    return fail(message);
+                }
+                return true;
+            }
+            case ValueKind::PaletteSide: {
+                if (text == "rgb" || text == "bgr") return true;
+                if (text == "screen") {
+                    value.text = "bitfields";
+                    value.numbers = {0xF800, 0x07E0, 0x001F};
+                    return true;
+                }
+                if (text.rfind("bitfields", 0) == 0) {
+                    value.text = "bitfields";
+                    if (text == "bitfields") {
+                        value.numbers = {0xF800, 0x07E0, 0x001F};
+                        return true;
+                    }
+                    if (text[9] != ':') return fail(bad);
+                    const std::vector<std::string> masks = Split(text.substr(10), ',');
+                    if (masks.size() != 3) return fail(bad);
+                    for (const std::string& m : masks) {
+                        int64_t n;
+                        if (!ParseInteger(m, n) || n < 0 || n > UINT32_MAX) return fail(bad);
+                        value.numbers.push_back(n);
+                    }
+                    return true;
+                }
+                if (text.rfind("indexed:", 0) == 0) {
+                    value.text = "indexed";
+                    value.name = text.substr(8);
+                    auto it = symbols_.find(value.name);
+                    if (it == symbols_.end() || it->second.kind != KindPalette)
+                        return fail(command + ": expected a palette after indexed:, found " + Found(value.name) +
+                                    (it == symbols_.end() ? ", which is not defined"
+                                                          : ", which is " + DescribeKinds(it->second.kind)));
+                    return true;
+                }
+                return fail(bad);
+            }
+            case ValueKind::RegistryValue: {
+                if (token.quoted) {
+                    value.isString = true;
+                    return true;
+                }
+                int64_t n;
+                if (!ParseInteger(text, n) || n < INT32_MIN || n > UINT32_MAX) return fail(bad);
+                value.numbers = {static_cast<int64_t>(static_cast<uint32_t>(n))};
+                return true;
+            }
+            case ValueKind::Keyword:
+            case ValueKind::Switch: return true;
+        }
+        return fail(bad);
+    }
+
+    static bool IsSwitchOf(const CommandSpec& spec, const Token& token) {
+        if (token.hasKey || token.quoted) return false;
+        for (const ParameterSpec& o : spec.options)
+            if (o.kind == ValueKind::Switch && token.value == o.name) return true;
+        return false;
+    }
+
+    static std::string OptionList(const CommandSpec& spec) {
+        std::string list;
+        for (const ParameterSpec& o : spec.options) {
+            if (!list.empty()) list += ", ";
+            list += o.name;
+            if (o.kind != ValueKind::Switch) list += '=';
+        }
+        return list;
+    }
+
+    // The form of a command that the line's keyword selects.
+    const CommandSpec* SelectForm(const std::vector<const CommandSpec*>& forms, const ScriptLine& line) {
+        if (forms.size() == 1) return forms[0];
+        size_t keywordAt = 0;
+        std::vector<Choice> words;
+        for (const CommandSpec* form : forms)
+            for (size_t i = 0; i < form->positional.size(); ++i)
+                if (form->positional[i].kind == ValueKind::Keyword) {
+                    keywordAt = i + 1;
+                    words.push_back({form->positional[i].name, 0});
+                }
+        const std::string command = forms[0]->name;
+        if (line.tokens.size() <= keywordAt)
+            return FailMissing(command, line.tokens.back(), ListChoices(words)), nullptr;
+        const Token& token = line.tokens[keywordAt];
+        for (const CommandSpec* form : forms)
+            if (token.value == form->positional[keywordAt - 1].name && !token.hasKey && !token.quoted) return form;
+        Fail(token, command + ": expected " + ListChoices(words) + ", found " + Found(token.raw));
+        return nullptr;
+    }
+
+    bool ParseLine(const ScriptLine& line, Command& command) {
+        const Token& first = line.tokens.front();
+        command.where = {file_, line.line, first.column};
+        std::vector<const CommandSpec*> forms;
+        if (!first.hasKey && !first.quoted) forms = FindCommand(first.value);
+        if (forms.empty()) {
+            std::string message = "expected a command, found " + Found(first.raw);
+            const std::string hint = Closest(first.value, CommandNames());
+            if (!hint.empty()) message += " (did you mean \"" + hint + "\"?)";
+            return Fail(first, message);
+        }
+        const CommandSpec* spec = SelectForm(forms, line);
+        if (!spec) return false;
+        command.spec = spec;
+        const std::string name = spec->name;
+
+        // Phase.
+        if (spec->phase == Phase::BeforeDriver && firstDriverLine_ > 0)
+            return Fail(first, name + ": expected before the first command that loads the driver (\"" +
+                                   firstDriverCommand_ + "\" at line " + std::to_string(firstDriverLine_) +
+                                   "), found it after; registry values are read when the driver loads");
+        if (spec->phase == Phase::Driver && firstDriverLine_ == 0) {
+            firstDriverLine_ = line.line;
+            firstDriverCommand_ = name;
+        }
+
+        // Path points go to the current path, in its units.
+        if (spec->pathRole == PathRole::Adds) {
+            if (currentPath_.empty())
+                return Fail(first, name + ": expected a path to add to (start one with \"path NAME\"), found none");
+            Value path;
+            path.kind = ValueKind::Name;
+            path.text = currentPath_;
+            path.where = command.where;
+            command.values["path"] = path;
+        }
+
+        // Positionals.
+        size_t next = 1;
+        const Token* last = &first;
+        const int fixedCount = spec->repeatFrom < 0 ? static_cast<int>(spec->positional.size()) : spec->repeatFrom;
+        for (int i = 0; i < fixedCount; ++i) {
+            const ParameterSpec& p = spec->positional[static_cast<size_t>(i)];
+            if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
+            const Token& token = line.tokens[next];
+            if (token.hasKey)
+                return Fail(token, name + ": expected " + Expected(p) + ", found " + Found(token.raw));
+            Value value;
+            if (!ParseValue(name, p, token, value)) return false;
+            command.values[p.name] = std::move(value);
+            last = &token;
+            ++next;
+        }
+        if (spec->repeatFrom >= 0) {
+            const size_t groupSize = spec->positional.size() - static_cast<size_t>(spec->repeatFrom);
+            while (next < line.tokens.size() && !line.tokens[next].hasKey && !IsSwitchOf(*spec, line.tokens[next])) {
+                std::vector<Value> group;
+                for (size_t k = 0; k < groupSize; ++k) {
+                    const ParameterSpec& p = spec->positional[static_cast<size_t>(spec->repeatFrom) + k];
+                    if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
+                    const Token& token = line.tokens[next];
+                    Value value;
+                    if (token.hasKey) return Fail(token, name + ": expected " + Expected(p) + ", found " + Found(token.raw));
+                    if (!ParseValue(name, p, token, value)) return false;
+                    group.push_back(std::move(value));
+                    last = &token;
+                    ++next;
+                }
+                command.groups.push_back(std::move(group));
+            }
+            if (static_cast<int>(command.groups.size()) < spec->minRepeats) {
+                const ParameterSpec& p = spec->positional[static_cast<size_t>(spec->repeatFrom)];
+                if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
+                return Fail(line.tokens[next], name + ": expected " + Expected(p) + ", found " +
+                                                   Found(line.tokens[next].raw));
+            }
+        }
+
+        // Options.
+        for (; next < line.tokens.size(); ++next) {
+            const Token& token = line.tokens[next];
+            const ParameterSpec* option = nullptr;
+            for (const ParameterSpec& o : spec->options)
+                if ((token.hasKey ? token.key : token.value) == o.name) option = &o;
+            if (!token.hasKey) {
+                if (option && option->kind == ValueKind::Switch && !token.quoted) {
+                    if (command.Has(option->name))
+                        return Fail(token, name + ": expected each option once, found " + Found(token.raw) + " again");
+                    Value on;
+                    on.kind = ValueKind::Switch;
+                    on.where = {file_, token.line, token.column};
+                    command.values[option->name] = on;
+                    continue;
+                }
+                const std::string options = OptionList(*spec);
+                if (option) return Fail(token, name + ": expected " + option->name + "=VALUE, found " + Found(token.raw));
+                return Fail(token, name + ": expected " +
+                                       (options.empty() ? std::string("the end of the line")
+                                                        : "the end of the line or an option (" + options + ")") +
+                                       ", found " + Found(token.raw));
+            }
+            if (!option) {
+                std::vector<std::string> keys;
+                for (const ParameterSpec& o : spec->options) keys.push_back(o.name);
+                std::string message = name + ": expected " +
+                                      (keys.empty() ? std::string("no options")
+                                                    : "an option (" + OptionList(*spec) + ")") +
+                                      ", found " + Found(token.raw);
+                const std::string hint = Closest(token.key, keys);
+                if (!hint.empty()) message += " (did you mean \"" + hint + "=\"?)";
+                return Fail(token, message);
+            }
+            if (option->kind == ValueKind::Switch)
+                return Fail(token, name + ": expected " + option->name + " without a value, found " + Found(token.raw));
+            if (command.Has(option->name))
+                return Fail(token, name + ": expected each option once, found " + option->name + "= again");
+            Value value;
+            if (!ParseValue(name, *option, token, value)) return false;
+            command.values[option->name] = std::move(value);
+        }
+        for (const ParameterSpec& o : spec->options)
+            if (o.required && !command.Has(o.name))
+                return FailMissing(name, line.tokens.back(), std::string(o.name) + "= (" + o.what + ")");
+
+        // Definitions.
+        for (const ParameterSpec& p : spec->positional) {
+            if (p.kind != ValueKind::NewName) continue;
+            unsigned kind = p.kinds;
+            if (kind == (KindBitmap | KindDeviceBitmap)) kind = command.Has("device") ? KindDeviceBitmap : KindBitmap;
+            symbols_[command.Text(p.name)] = {kind, line.line};
+        }
+        if (spec->pathRole == PathRole::Begins) {
+            currentPath_ = command.Text("name");
+            units_ = command.Has("units") ? command.Int("units") : 16;
+        }
+        return true;
+    }
+
+    const std::string& file_;
+    Script& script_;
+    std::map<std::string, Symbol> symbols_;
+    std::string currentPath_;
+    int units_ = 16;  // 16: pixels; 1: 28.4 units
+    int firstDriverLine_ = 0;
+    std::string firstDriverCommand_;
+    std::string error_;
+};
+
+}  // namespace
+
+int EditDistance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool ParseScript(const std::string& file, const std::string& directory, const std::string& text, Script& script,
+                 std::string& error) {
+    script = Script{};
+    script.file = file;
+    script.directory = directory;
+    Parser parser(script.file, script);
+    return parser.Parse(text, error);
+}
+
+}  // namespace kdxsim

@@ -1,0 +1,27 @@
+// Checks shared by the commands that touch pixels directly.
+#pragma once
+
+#include <string>
+
+#include "tools/kdx-sim/outcome.h"
+#include "tools/kdx-sim/session.h"
+
+namespace kdxsim {
+
+// "icon (16 x 16, 4 bpp)".
+std::string Describe(const SurfaceView& surface);
+
+// A failure unless the surface holds pixels that can be read and written
+// (the run-length formats hold opaque bytes).
+Outcome CheckHasPixels(const Command& command, const SurfaceView& surface);
+
+// A failure unless the rectangle [left, right) x [top, bottom) lies within
+// the surface.
+Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom);
+
+// The colour argument as a pixel value, or a failure when a raw value does
+// not fit the format.
+Outcome PixelValueOf(const Command& command, const Session& session, const Value& colour,
+                     const SurfaceView& surface, uint32_t& value);
+
+}  // namespace kdxsim
