@@ -5,6 +5,7 @@
 #include "host/callback_log.h"
 #include "host/engine_callbacks.h"
 #include "host/subsystem.h"
+#include "host/surface_image.h"
 #include "host/unique_ids.h"
 #include "platform_control.h"
 
@@ -225,6 +226,8 @@ PixelView Display::ScreenPixels() const {
     view.bitsPerPixel = 16;
     return view;
 }
+
+RgbImage Display::ScreenImage() const { return ImageOf(ScreenPixels(), ExpandRgb565); }
 
 std::unique_ptr<DeviceBitmap> Display::CreateDeviceBitmap(LONG width, LONG height, ULONG format) {
     const HBITMAP handle = DrvCreateDeviceBitmap(SIZEL{width, height}, format);

@@ -44,6 +44,7 @@
 #include "host/palette.h"
 #include "host/path.h"
 #include "host/pixel_view.h"
+#include "host/png_image.h"
 #include "host/surface_ref.h"
 #include "host/translation.h"
 #include "platform.h"
@@ -170,6 +171,8 @@ public:
     uint8_t* FrameBuffer() const;  // the host's mapping of the video memory
     PixelView ScreenPixels() const;
     uint32_t ScreenPixel(int32_t x, int32_t y) const { return ScreenPixels().Get(x, y); }
+    // The panel as an RGB image (5-6-5 expanded); empty without video memory.
+    RgbImage ScreenImage() const;
 
     // Device bitmaps: DrvCreateDeviceBitmap, wrapped; null when the driver
     // refuses (0xFFFFFFFF) or no surface was announced for the handle.

@@ -13,6 +13,8 @@
 #include "host/palette.h"
 #include "host/path.h"
 #include "host/pixel_view.h"
+#include "host/png_image.h"
 #include "host/subsystem.h"
+#include "host/surface_image.h"
 #include "host/surface_ref.h"
 #include "host/translation.h"
