@@ -5,6 +5,7 @@
 
 #include "host/callback_log.h"
 #include "host/display.h"
+#include "host/engine_callbacks.h"
 #include "host/subsystem.h"
 #include "host/surface_image.h"
 #include "platform_control.h"
@@ -79,6 +80,29 @@ TEST_F(DisplayLifecycle, DrawingReachesThePanel) {
     FillRect(expected, area, 0xFF0000);
     EXPECT_TRUE(ImagesEqual(expected, display.ScreenImage(), "display_lifecycle_paint"));
     EXPECT_EQ(display.ScreenPixel(10, 20), 0xF800u);
+}
+
+// The filler reads the clip rectangles without starting the enumeration; the
+// Display restarts it before the call, so an enumeration used up earlier
+// still yields every rectangle.
+TEST_F(DisplayLifecycle, DrawingCallsRestartTheClipEnumeration) {
+    Display display;
+    ASSERT_TRUE(display.Open()) << display.Error();
+    const RECTL left{0, 0, 10, 10}, right{20, 0, 30, 10};
+    ClipRegion clip(std::vector<RECTL>{left, right});
+    ENUMRECTS buffer{};
+    EngineCallbacks().CLIPOBJ_bEnum(clip.Record(), sizeof buffer, reinterpret_cast<ULONG*>(&buffer));
+    ASSERT_EQ(buffer.c, 2u);
+
+    Path path;
+    path.MoveToPixel(0, 0).LineToPixel(40, 0).LineToPixel(40, 10).LineToPixel(0, 10).Close();
+    Brush blue(0x001F);
+    ASSERT_EQ(display.DrvFillPath(display.Screen(), &path, &clip, &blue, nullptr, copyPen, 0), TRUE);
+
+    RgbImage expected = BlackPanel();
+    FillRect(expected, left, 0x0000FF);
+    FillRect(expected, right, 0x0000FF);
+    EXPECT_TRUE(ImagesEqual(expected, display.ScreenImage(), "display_lifecycle_clip_restart"));
 }
 
 TEST_F(DisplayLifecycle, DeviceBitmapsAreWrappedAndDeleted) {
