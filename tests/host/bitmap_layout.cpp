@@ -3,6 +3,8 @@
 // padding that show writes outside the pixels.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct StrideCase {
     int32_t width;
     int32_t stride;
 };
+void PrintTo(const StrideCase& c, std::ostream* os) { *os << "format " << c.format << " width " << c.width; }
 
 class BitmapStride : public testing::TestWithParam<StrideCase> {};
 
@@ -80,6 +83,7 @@ struct PackingCase {
     uint32_t value;
     std::vector<uint8_t> row;  // the first bytes of the row after Set(x, 1, value)
 };
+void PrintTo(const PackingCase& c, std::ostream* os) { *os << "format " << c.format << " x " << c.x; }
 
 class PixelPacking : public testing::TestWithParam<PackingCase> {};
 

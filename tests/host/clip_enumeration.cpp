@@ -58,6 +58,7 @@ struct DirectionCase {
     ULONG direction;
     std::vector<RECTL> expected;
 };
+void PrintTo(const DirectionCase& c, std::ostream* os) { *os << "direction " << c.direction; }
 
 class ClipDirection : public testing::TestWithParam<DirectionCase> {};
 
@@ -105,6 +106,7 @@ struct BytesCase {
     ULONG bytes;
     size_t batchSize;
 };
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.bytes << " bytes"; }
 
 class ClipBatchBytes : public testing::TestWithParam<BytesCase> {};
 

@@ -2,6 +2,8 @@
 // and destination palettes, and PALOBJ_cGetColors.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct XlateCase {
     ULONG result;
     std::vector<ULONG> copied;
 };
+void PrintTo(const XlateCase& c, std::ostream* os) { *os << c.name; }
 
 class TranslationPalette : public testing::TestWithParam<XlateCase> {};
 
@@ -82,6 +85,7 @@ struct ColorsCase {
     ULONG result;
     std::vector<ULONG> copied;
 };
+void PrintTo(const ColorsCase& c, std::ostream* os) { *os << c.name; }
 
 class PaletteColors : public testing::TestWithParam<ColorsCase> {};
 
