@@ -235,27 +235,39 @@ TEST(CopyPattern8, LeadingRunWholeRowsAndTail) {
     }
 }
 
-// The word loops change exactly the rectangle's bytes whatever the
-// alignment of the row's first pixel and the width.
-TEST(WordLoops8, ChangeExactlyTheRectanglesBytes) {
-    for (const BlitFunction loop : {XorSolid8, InvertDest8}) {
+// The word loops change exactly the rectangle's pixels whatever the
+// alignment of the row's first pixel (odd addresses included) and the width.
+TEST(WordLoops, ChangeExactlyTheRectanglesPixels) {
+    struct Loop {
+        const char* name;
+        BlitFunction blit;
+        PixelFormat format;
+        uint32_t (*expected)(uint32_t d);
+    };
+    const Loop loops[] = {
+        {"XorSolid8", XorSolid8, Format8Bpp, [](uint32_t d) { return d ^ 0x5Cu; }},
+        {"InvertDest8", InvertDest8, Format8Bpp, [](uint32_t d) { return ~d & 0xFFu; }},
+        {"FillSolid8", FillSolid8, Format8Bpp, [](uint32_t) { return 0x5Cu; }},
+        {"FillSolid16", FillSolid16, Format16Bpp, [](uint32_t) { return 0xEF5Cu; }},
+        {"InvertDest16", InvertDest16, Format16Bpp, [](uint32_t d) { return ~d & 0xFFFFu; }},
+    };
+    for (const Loop& loop : loops) {
         for (const int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
             for (int32_t left = 0; left < 4; ++left) {
-                SCOPED_TRACE(testing::Message() << (loop == XorSolid8 ? "xor" : "invert") << " width " << width
-                                                << " left " << left);
-                TestBitmap actual(24, 3, Format8Bpp, 1);  // stride 25: rows start at every alignment
+                SCOPED_TRACE(testing::Message() << loop.name << " width " << width << " left " << left);
+                // One byte of padding: rows start at every alignment, odd ones included.
+                TestBitmap actual(24, 4, loop.format, 1);
                 actual.FillRandom(static_cast<uint32_t>(width * 4 + left));
-                TestBitmap expected(24, 3, Format8Bpp, 1);
+                TestBitmap expected(24, 4, loop.format, 1);
                 expected.memory() = actual.memory();
-                RECTL rect{left, 0, left + width, 3};
-                for (int32_t y = 0; y < 3; ++y)
-                    for (int32_t x = rect.left; x < rect.right; ++x)
-                        expected.SetPixel(x, y, (loop == XorSolid8 ? 0x5C : 0xFF) ^ actual.Pixel(x, y));
+                RECTL rect{left, 0, left + width, 4};
+                for (int32_t y = 0; y < 4; ++y)
+                    for (int32_t x = rect.left; x < rect.right; ++x) expected.SetPixel(x, y, loop.expected(actual.Pixel(x, y)));
                 BltParams params = EmptyRecord();
                 params.dest = actual.surface();
                 params.destRect = &rect;
                 params.fillColor = 0xABCDEF5C;
-                EXPECT_EQ(loop(nullptr, &params), 0);
+                EXPECT_EQ(loop.blit(nullptr, &params), 0);
                 EXPECT_TRUE(SameBitmaps(expected, actual));
             }
         }
