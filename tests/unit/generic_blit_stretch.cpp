@@ -273,3 +273,31 @@ TEST(GenericBlitStretch, LargeRatiosSampleThePixelCentres) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reduction settles its source start while its error term is negative; with
+// an empty destination the increment is zero, so the blit must not start.
+TEST(GenericBlitStretch, EmptyDestinationOfAStretchDrawsNothingAndReturns) {
+    TestSurface source(Format8Bpp, 8, 8);
+    TestSurface dest(Format8Bpp, 8, 8);
+    std::mt19937 random(12);
+    source.Randomize(random);
+    dest.Randomize(random);
+    const TestSurface before(dest);
+    RECTL sourceRect{0, 0, 8, 8};
+    for (RECTL destRect : {RECTL{3, 0, 3, 8}, RECTL{0, 4, 8, 4}, RECTL{2, 2, 2, 2}}) {
+        for (bool clipped : {false, true}) {
+            RECTL clip{0, 0, 8, 8};
+            BltParams record = MakeRecord(dest.get(), &destRect, 0xCCCC);
+            record.source = source.get();
+            record.sourceRect = &sourceRect;
+            record.flags = BltStretch;
+            record.clipRect = clipped ? &clip : nullptr;
+            EXPECT_EQ(GenericBlit(nullptr, &record), S_OK);
+            EXPECT_TRUE(SameSurface(before, dest));
+        }
+    }
+}
+
+}  // namespace
