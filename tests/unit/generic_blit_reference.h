@@ -20,6 +20,7 @@
 #include "engine/engine_surface.h"
 #include "engine/pixel_format.h"
 #include "raster/generic_blit.h"
+#include "tests/support/image_compare.h"
 
 namespace blit_test {
 
@@ -111,10 +112,39 @@ private:
     std::unique_ptr<EngineSurface> surface;
 };
 
-// Whole-buffer comparison (pixels, row slack and guards); on a difference
-// names the first pixel (or guard byte) that differs.
+// Shows a raw pixel value of the given depth as 0x00RRGGBB: sub-byte and
+// 8-bit values as greys, 16-bit values as 5-6-5, wider ones as they are.
+inline uint32_t PixelToRgb(int32_t bpp, uint32_t value) {
+    if (bpp <= 8) {
+        const uint32_t grey = value * 255 / MaskOf(bpp);
+        return grey << 16 | grey << 8 | grey;
+    }
+    if (bpp == 16) {
+        return ((value >> 11) & 0x1F) * 255 / 31 << 16 | ((value >> 5) & 0x3F) * 255 / 63 << 8 | (value & 0x1F) * 255 / 31;
+    }
+    return value & 0xFFFFFF;
+}
+
+// Whole-buffer comparison: pixels, row slack and guard bytes. Pixel
+// differences are reported (and written as PNG images) through the shared
+// image comparison; a changed guard or slack byte is named by its offset.
 inline ::testing::AssertionResult SameSurface(const TestSurface& expected, const TestSurface& actual) {
     if (expected.buffer == actual.buffer) return ::testing::AssertionSuccess();
+    const int32_t bpp = Depth(expected.format);
+    std::vector<uint32_t> expectedPixels;
+    std::vector<uint32_t> actualPixels;
+    for (int32_t y = 0; y < expected.height; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) {
+            expectedPixels.push_back(expected.Get(x, y));
+            actualPixels.push_back(actual.Get(x, y));
+        }
+    }
+    if (expectedPixels != actualPixels) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "blit";
+        return PixelValuesEqual(expectedPixels, actualPixels, expected.width, expected.height,
+                                [bpp](uint32_t value) { return PixelToRgb(bpp, value); }, name);
+    }
     size_t index = 0;
     while (expected.buffer[index] == actual.buffer[index]) ++index;
     std::ostringstream where;
@@ -122,23 +152,12 @@ inline ::testing::AssertionResult SameSurface(const TestSurface& expected, const
     if (index < expected.guard || index >= expected.guard + body) {
         where << "guard byte " << index << " changed: expected 0x" << std::hex << int{expected.buffer[index]}
               << ", got 0x" << int{actual.buffer[index]};
-        return ::testing::AssertionFailure() << where.str();
+    } else {
+        const size_t inBody = index - expected.guard;
+        const int32_t memoryRow = static_cast<int32_t>(inBody / expected.Pitch());
+        const int32_t y = expected.stride >= 0 ? memoryRow : expected.height - 1 - memoryRow;
+        where << "row " << y << ": byte " << inBody % expected.Pitch() << " after the row's pixels changed";
     }
-    const size_t inBody = index - expected.guard;
-    const int32_t memoryRow = static_cast<int32_t>(inBody / expected.Pitch());
-    const int32_t y = expected.stride >= 0 ? memoryRow : expected.height - 1 - memoryRow;
-    const int32_t byteInRow = static_cast<int32_t>(inBody % expected.Pitch());
-    if (byteInRow >= expected.rowBytes) {
-        where << "row " << y << " slack byte " << byteInRow << " changed";
-        return ::testing::AssertionFailure() << where.str();
-    }
-    const int32_t bpp = Depth(expected.format);
-    int32_t x = byteInRow * 8 / bpp;
-    // Below 8 bpp: the first pixel of the byte that differs.
-    while (x < expected.width && expected.Get(x, y) == actual.Get(x, y)) ++x;
-    if (x >= expected.width) x = byteInRow * 8 / bpp;
-    where << "first difference at pixel (" << x << ", " << y << "): expected 0x" << std::hex << expected.Get(x, y)
-          << ", got 0x" << actual.Get(x, y);
     return ::testing::AssertionFailure() << where.str();
 }
 
