@@ -32,6 +32,8 @@ struct SelectionCase {
     ULONG expectedFillColor;
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr ULONG Pattern = NoSolidColor;
 constexpr ULONG Red = 0xF800;
 
@@ -192,6 +194,8 @@ struct GlyphDepthCase {
     int32_t mask;
     BlitFunction expected;  // null: unchanged
 };
+
+void PrintTo(const GlyphDepthCase& c, std::ostream* os) { *os << c.name; }
 
 const GlyphDepthCase glyphDepthCases[] = {
     {"Dest8", Format8Bpp, 0xAAF0, Format4Bpp, GlyphAlpha8},

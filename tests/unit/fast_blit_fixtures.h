@@ -8,13 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/blt_params.h"
 #include "engine/engine_surface.h"
 #include "engine/pixel_format.h"
+#include "tests/support/image_compare.h"
 
 // A surface over memory of the test's own. Rows may be padded beyond the
 // allocation stride, and the surface may be stored bottom-up (negative
@@ -82,28 +82,40 @@ private:
     std::unique_ptr<EngineSurface> surface_;
 };
 
-// Compares two bitmaps of one shape byte for byte, padding included, and
-// says where they differ.
+// A pixel value as a colour for the difference images: 5-6-5 at 16 bits,
+// the bytes as they are at 24 and 32, grey levels below.
+inline uint32_t PixelAsRgb(int32_t bitsPerPixel, uint32_t value) {
+    if (bitsPerPixel == 16)
+        return ((value >> 11 & 0x1F) * 255 / 31) << 16 | ((value >> 5 & 0x3F) * 255 / 63) << 8 | (value & 0x1F) * 255 / 31;
+    if (bitsPerPixel >= 24) return value & 0xFFFFFF;
+    const uint32_t grey = value * 255 / ((1u << bitsPerPixel) - 1);
+    return grey << 16 | grey << 8 | grey;
+}
+
+// Compares two bitmaps of one shape: every pixel (on a mismatch, PNG images
+// of expected, actual and difference go to the test output directory, named
+// after the test), then every byte, row padding included, which no blit may
+// touch.
 inline ::testing::AssertionResult SameBitmaps(const TestBitmap& expected, const TestBitmap& actual) {
-    if (expected.memory().size() != actual.memory().size())
-        return ::testing::AssertionFailure() << "bitmaps of different sizes";
-    const int32_t rowBytes = static_cast<int32_t>(expected.memory().size() / static_cast<size_t>(expected.height()));
-    size_t differing = 0;
-    std::ostringstream where;
-    for (size_t i = 0; i < expected.memory().size(); ++i) {
-        if (expected.memory()[i] == actual.memory()[i]) continue;
-        if (differing < 8) {
-            const int32_t storedRow = static_cast<int32_t>(i / static_cast<size_t>(rowBytes));
-            const int32_t row = expected.surface()->stride < 0 ? expected.height() - 1 - storedRow : storedRow;
-            const int32_t byte = static_cast<int32_t>(i % static_cast<size_t>(rowBytes));
-            where << " (row " << row << ", byte " << byte << ", pixel " << byte * 8 / expected.bitsPerPixel()
-                  << ": expected 0x" << std::hex << int(expected.memory()[i]) << ", got 0x" << int(actual.memory()[i])
-                  << std::dec << ")";
+    if (expected.memory().size() != actual.memory().size() || expected.width() != actual.width())
+        return ::testing::AssertionFailure() << "bitmaps of different shapes";
+    std::vector<uint32_t> expectedPixels, actualPixels;
+    for (int32_t y = 0; y < expected.height(); ++y)
+        for (int32_t x = 0; x < expected.width(); ++x) {
+            expectedPixels.push_back(expected.Pixel(x, y));
+            actualPixels.push_back(actual.Pixel(x, y));
         }
-        ++differing;
-    }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " bytes differ, first at" << where.str();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "bitmap";
+    const int32_t bpp = expected.bitsPerPixel();
+    ::testing::AssertionResult pixels = PixelValuesEqual(
+        expectedPixels, actualPixels, expected.width(), expected.height(),
+        [bpp](uint32_t value) { return PixelAsRgb(bpp, value); }, name);
+    if (!pixels) return pixels;
+    for (size_t i = 0; i < expected.memory().size(); ++i)
+        if (expected.memory()[i] != actual.memory()[i])
+            return ::testing::AssertionFailure() << "byte " << i << " outside the pixels changed";
+    return ::testing::AssertionSuccess();
 }
 
 // A record as the blit driver hands it to a blit function: everything

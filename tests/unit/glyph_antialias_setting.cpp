@@ -7,6 +7,7 @@
 #include "fast_blit_fixtures.h"
 #include "platform_control.h"
 #include "raster/blit_selection.h"
+#include "raster/generic_blit.h"
 #include "raster/glyph_blits.h"
 #include "raster/glyph_selection.h"
 
@@ -151,6 +152,26 @@ TEST_F(AntialiasSetting, DepthSelectionIgnoresTheSetting) {
     BltParams params = scene.Record();
     SelectGlyphBlitByDepth(params);
     EXPECT_EQ(params.blitFunction, GlyphAlphaGamma16);
+}
+
+// A 16-bit glyph that the selection steps do not take (here one with a
+// colour table) reaches the depth step through the default blit, and gets the
+// per-channel blend although the setting asks for the table blend.
+TEST_F(AntialiasSetting, GlyphTheSelectionStepsRefuseGetsThePerChannelBlend) {
+    kdxplatform::RegistrySetDword(gdiKey, settingName, 1);
+    ExpectTableBlend();  // the setting is in force for glyphs the steps take
+    GlyphScene scene;
+    const std::vector<uint8_t> expected = scene.DrawnBy(GlyphAlphaGamma16);
+    ULONG table[16] = {};
+    BltParams params = scene.Record();
+    params.lookupTable = table;
+    params.blitFunction = DefaultBlit;
+    SelectBlit8(params);
+    SelectBlit16(params);
+    ASSERT_EQ(params.blitFunction, DefaultBlit);
+    EXPECT_EQ(params.blitFunction(nullptr, &params), 0);
+    EXPECT_EQ(params.blitFunction, GlyphAlphaGamma16);
+    EXPECT_TRUE(scene.pixels() == expected) << "pixels differ from those of the per-channel blend";
 }
 
 }  // namespace
