@@ -146,6 +146,8 @@ struct FailureCase {
     std::function<void()> arrange;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class LcdEngineFailure : public LcdEngine, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LcdEngineFailure, LeavesNothingBehind) {
@@ -158,7 +160,9 @@ TEST_P(LcdEngineFailure, LeavesNothingBehind) {
     EXPECT_EQ(ReservationCount(), 0u);
     EXPECT_EQ(RegistryOpenKeyCount(), 0u);
     EXPECT_EQ(DebugLog(), "");
-    if (VideoMemoryView(frameAddress)) EXPECT_EQ(FirstOtherThan(untouched, 0, mappingSize), mappingSize);
+    if (VideoMemoryView(frameAddress)) {
+        EXPECT_EQ(FirstOtherThan(untouched, 0, mappingSize), mappingSize);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
