@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "ddi/library_entry.h"
 #include "ddi/module_state.h"
@@ -13,10 +14,11 @@ namespace {
 
 // A callback table whose entries are distinct recognisable values; the
 // driver only copies them here.
-ENGCALLBACKS MarkedCallbacks() {
+ENGCALLBACKS MarkedCallbacks(uintptr_t base = 0x1000) {
+    uintptr_t slots[sizeof(ENGCALLBACKS) / sizeof(uintptr_t)];
+    for (size_t i = 0; i < std::size(slots); ++i) slots[i] = base + i;
     ENGCALLBACKS callbacks;
-    auto* slots = reinterpret_cast<uintptr_t*>(&callbacks);
-    for (size_t i = 0; i < sizeof(callbacks) / sizeof(uintptr_t); ++i) slots[i] = 0x1000 + i;
+    std::memcpy(&callbacks, slots, sizeof(callbacks));
     return callbacks;
 }
 
@@ -36,8 +38,7 @@ TEST(DriverEnableState, RefusedEnableKeepsTheCallbacksButRegistersNothing) {
         ULONG version, size;
     } cases[] = {{0x40000, DRVENABLEDATA_FULL_SIZE}, {DDI_DRIVER_VERSION, DRVENABLEDATA_FULL_SIZE - 2}};
     for (const auto& c : cases) {
-        ENGCALLBACKS callbacks = MarkedCallbacks();
-        reinterpret_cast<uintptr_t*>(&callbacks)[0] += c.size;  // a table of its own per case
+        ENGCALLBACKS callbacks = MarkedCallbacks(0x1000 * c.size);  // a table of its own per case
         DRVENABLEDATA table{};
         EXPECT_EQ(DrvEnableDriver(c.version, c.size, &table, &callbacks), FALSE);
         EXPECT_TRUE(SameCallbacks(engineCallbacks, callbacks));
