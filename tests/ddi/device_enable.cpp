@@ -83,7 +83,9 @@ TEST_F(DeviceEnable, PanelModeCapabilities) {
     EXPECT_EQ(palette->RedMask(), 0xF800u);
     EXPECT_EQ(palette->GreenMask(), 0x07E0u);
     EXPECT_EQ(palette->BlueMask(), 0x001Fu);
-    EXPECT_TRUE(palette->Entries().empty());
+    // No colours are given for a bit-field palette.
+    EXPECT_EQ(LastArgument(Callback::EngCreatePalette, 1), 0u);
+    EXPECT_EQ(LastArgument(Callback::EngCreatePalette, 2), 0u);
 }
 
 TEST_F(DeviceEnable, EightBitRecordAtTheFirstEnable) {
