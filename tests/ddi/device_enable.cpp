@@ -153,6 +153,29 @@ TEST_F(DeviceEnable, UnknownModeIdIsRefusedBeforeAnyRecordIsWritten) {
     EXPECT_NE(Enable(record, &info), nullptr);
 }
 
+TEST_F(DeviceEnable, CachesThatCannotBeMadeRefuseTheEnableUntilTheyCan) {
+    // What is live without engine and caches.
+    display.DrvDisablePDEV(nullptr);
+    const size_t baseline = kdxplatform::LiveAllocations();
+    // With the engine made by the mode list, the next allocations are the
+    // colour caches'. Whichever of them fails, the enable fails before any
+    // record is written, and the next one tries again.
+    ASSERT_TRUE(display.QueryModes()) << display.Error();
+    for (int n : {1, 2, 3}) {
+        kdxplatform::FailNthAllocation(n);
+        ModeRecord record = display.Modes().front();
+        EXPECT_EQ(Enable(record, &info), nullptr) << "allocation " << n;
+        EXPECT_TRUE(CapsUntouched()) << "allocation " << n;
+        EXPECT_EQ(info.hpalDefault, markerPalette);
+        kdxplatform::ClearFailures();
+    }
+    ModeRecord record = display.Modes().front();
+    ASSERT_NE(Enable(record, &info), nullptr) << display.Error();
+    EXPECT_EQ(caps.ulNumColors, 65536u);
+    display.DisablePDEV();
+    EXPECT_EQ(kdxplatform::LiveAllocations(), baseline) << "caches made on a failed try are released";
+}
+
 TEST_F(DeviceEnable, EveryEnableReturnsTheOneEngine) {
     ModeRecord record = LcdModeRecord();
     const DHPDEV first = Enable(record, &info);
