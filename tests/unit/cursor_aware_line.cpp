@@ -60,6 +60,10 @@ struct BoxCase {
     int32_t x, y, count, majorDelta, minorDelta, octant;
     RECTL box;
 };
+std::ostream& operator<<(std::ostream& out, const BoxCase& c) {
+    return out << "octant " << c.octant << " from (" << c.x << ", " << c.y << "), N " << c.count << ", box (" << c.box.left
+               << ", " << c.box.top << ")-(" << c.box.right << ", " << c.box.bottom << ")";
+}
 
 class LineBox : public LineGate, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -97,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A horizontal line of 5 pixels: one row, m = 1.
                       BoxCase{100, 50, 5, 5, 0, 0, RECTL{100, 50, 106, 51}},
                       // A vertical one going up.
-                      BoxCase{40, 60, 7, 7, 0, 5, RECTL{40, 53, 41, 61}}));
+                      BoxCase{40, 60, 7, 7, 0, 5, RECTL{40, 53, 41, 61}}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) {
+        return "Octant" + std::to_string(info.param.octant) + (info.param.minorDelta == 0 ? "Straight" : "Sloped") +
+               "_" + std::to_string(info.index);
+    });
 
 // A long line whose N x minorDelta does not fit in 32 bits: its box still
 // reaches as far across as the line does.

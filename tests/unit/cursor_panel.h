@@ -8,13 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/kaveltadisp.h"
 #include "engine/engine_surface.h"
 #include "platform_control.h"
+#include "tests/support/image_compare.h"
 
 namespace cursortest {
 
@@ -94,26 +94,38 @@ inline std::vector<uint8_t> WithCursor(std::vector<uint8_t> frame, const CursorI
     return frame;
 }
 
-// Compares a whole surface of 16-bit (or other) pixels byte for byte and, on a
-// difference, says how many pixels differ and where the first ones are.
+// Compares a whole surface pixel by pixel. On a difference the message says
+// how many pixels differ and where the first is, and expected, actual and
+// difference images are written next to the test log.
 inline ::testing::AssertionResult SameFrame(const uint8_t* actual, const std::vector<uint8_t>& expected,
                                             int32_t stride = frameStride, int32_t bytesPerPixel = 2) {
-    size_t differing = 0;
-    std::ostringstream where;
-    for (size_t offset = 0; offset < expected.size(); offset += size_t(bytesPerPixel)) {
-        if (std::memcmp(actual + offset, expected.data() + offset, size_t(bytesPerPixel)) == 0) continue;
-        if (differing < 8) {
-            where << " (" << (offset % size_t(stride)) / size_t(bytesPerPixel) << "," << offset / size_t(stride)
-                  << "): got";
-            for (int32_t b = 0; b < bytesPerPixel; ++b) where << ' ' << std::hex << int(actual[offset + b]);
-            where << " want";
-            for (int32_t b = 0; b < bytesPerPixel; ++b) where << ' ' << std::hex << int(expected[offset + b]);
-            where << std::dec << ';';
+    const int32_t height = int32_t(expected.size() / size_t(stride));
+    const int32_t width = stride / bytesPerPixel;
+    auto values = [&](const uint8_t* bytes) {
+        std::vector<uint32_t> v(size_t(width) * height);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t value = 0;
+                for (int32_t b = 0; b < bytesPerPixel; ++b) {
+                    value |= uint32_t(bytes[size_t(y) * stride + size_t(x) * bytesPerPixel + b]) << (8 * b);
+                }
+                v[size_t(y) * width + x] = value;
+            }
         }
-        ++differing;
-    }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, first at" << where.str();
+        return v;
+    };
+    const PixelValueToRgb toRgb = [bytesPerPixel](uint32_t v) -> uint32_t {
+        if (bytesPerPixel == 2) {
+            return ((v >> 11 & 31) * 255 / 31) << 16 | ((v >> 5 & 63) * 255 / 63) << 8 | (v & 31) * 255 / 31;
+        }
+        if (bytesPerPixel == 1) return v * 0x010101u;
+        return v & 0xFFFFFF;
+    };
+    static int comparison = 0;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                             std::to_string(++comparison);
+    return PixelValuesEqual(values(expected.data()), values(actual), width, height, toRgb, name);
 }
 
 // A panel engine over simulated video memory. The frame starts with a fixed

@@ -77,6 +77,7 @@ TEST_F(CursorDraw, AndXorCombinationsOnPixelBytes) {
 struct Position {
     int32_t x, y;
 };
+std::ostream& operator<<(std::ostream& out, const Position& p) { return out << '(' << p.x << ", " << p.y << ')'; }
 
 class CursorAtEdge : public Panel, public ::testing::WithParamInterface<Position> {};
 
@@ -108,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, CursorAtEdge,
                                            Position{322, 100}, Position{323, 100}, Position{100, 237},
                                            Position{100, 241}, Position{100, 242}, Position{100, -13},
                                            Position{100, -14}, Position{400, 300}, Position{-2, -2},
-                                           Position{160, 120}));
+                                           Position{160, 120}),
+                         [](const ::testing::TestParamInfo<Position>& info) {
+                             auto part = [](int32_t v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -int64_t(v) : v); };
+                             return "At_" + part(info.param.x) + "_" + part(info.param.y);
+                         });
 
 // (-1, -1) hides the cursor; (-1, 5) is a real position.
 TEST_F(CursorDraw, MinusOneMinusOneHidesAndMinusOneFiveIsAPosition) {
@@ -196,6 +201,7 @@ TEST_F(CursorDraw, NewShapeWaitsForMoveCursor) {
 struct BadSize {
     int32_t width, height;
 };
+std::ostream& operator<<(std::ostream& out, const BadSize& b) { return out << b.width << " x " << b.height; }
 
 class CursorBadSize : public Panel, public ::testing::WithParamInterface<BadSize> {};
 
@@ -227,7 +233,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CursorBadSize,
                                            BadSize{65536, 65536},   // width x height is 2^32
                                            BadSize{46341, 46341},   // width x height just above 2^31
                                            BadSize{40000, 40000},   // width x height fits, x 2 bytes does not
-                                           BadSize{INT32_MAX, 2}));
+                                           BadSize{INT32_MAX, 2}),
+                         [](const ::testing::TestParamInfo<BadSize>& info) {
+                             auto part = [](int32_t v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -int64_t(v) : v); };
+                             return part(info.param.width) + "x" + part(info.param.height);
+                         });
 
 // Screens of other depths: byte 0 below 9 bits per pixel, bytes 0 and 1 up
 // to 16, bytes 0 to 2 above; a fourth byte is never touched. The engine's
@@ -280,6 +290,7 @@ TEST_P(CursorOnDepth, TouchesAtMostThreeBytesPerPixel) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, CursorOnDepth,
                          ::testing::Values(std::pair{Format8Bpp, 8}, std::pair{Format16Bpp, 16},
-                                           std::pair{Format24Bpp, 24}, std::pair{Format32Bpp, 32}));
+                                           std::pair{Format24Bpp, 24}, std::pair{Format32Bpp, 32}),
+                         [](const auto& info) { return std::to_string(info.param.second) + "bpp"; });
 
 }  // namespace
