@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include "engine/engine_surface.h"
 #include "raster/draw_line.h"
 #include "raster/line_params.h"
+#include "raster/segment_conversion.h"
 
 namespace linetest {
 
@@ -226,6 +228,51 @@ inline bool ReferenceDraw(const LineParams& p, GuardedSurface& s) {
         s.Write(pixels[k].x, pixels[k].y, result & mask);
     }
     return true;
+}
+
+// The record fields of a converted segment.
+inline LineParams ParamsOf(const SegmentLine& s) {
+    LineParams p{};
+    p.xStart = s.xStart;
+    p.yStart = s.yStart;
+    p.pixelCount = s.pixelCount;
+    p.majorDelta = s.majorDelta;
+    p.minorDelta = s.minorDelta;
+    p.errorTerm = s.errorTerm;
+    p.octant = s.octant;
+    return p;
+}
+
+// Whether pixel p is the pixel of the line through a and b at p's major
+// coordinate: the line's minor position at the pixel centre (pixel centres
+// at multiples of 16) rounds to p's minor coordinate. Exact halves round to
+// the smaller y on x-major lines; on y-major lines to the smaller x when the
+// line runs right (or straight), the larger when it runs left.
+inline bool OnRoundedLine(POINTFIX a, POINTFIX b, Point p) {
+    const int64_t dx = int64_t{b.x} - a.x;
+    const int64_t dy = int64_t{b.y} - a.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    // minor position = num / den in 16ths, den > 0
+    int64_t num, den, n;
+    bool tieLow;
+    if (xMajor) {
+        num = int64_t{a.y} * dx + (16 * int64_t{p.x} - a.x) * dy;
+        den = dx;
+        n = p.y;
+        tieLow = true;
+    } else {
+        num = int64_t{a.x} * dy + (16 * int64_t{p.y} - a.y) * dx;
+        den = dy;
+        n = p.x;
+        tieLow = dx >= 0;
+    }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const int64_t low = (16 * n - 8) * den;
+    const int64_t high = (16 * n + 8) * den;
+    return tieLow ? (low < num && num <= high) : (low <= num && num < high);
 }
 
 inline LineParams MakeLine(EngineSurface* dest, int32_t x, int32_t y, int32_t count, int32_t octant,

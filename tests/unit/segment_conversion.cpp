@@ -14,18 +14,6 @@ using namespace linetest;
 
 namespace {
 
-LineParams ParamsOf(const SegmentLine& s) {
-    LineParams p{};
-    p.xStart = s.xStart;
-    p.yStart = s.yStart;
-    p.pixelCount = s.pixelCount;
-    p.majorDelta = s.majorDelta;
-    p.minorDelta = s.minorDelta;
-    p.errorTerm = s.errorTerm;
-    p.octant = s.octant;
-    return p;
-}
-
 struct Expected {
     int32_t x, y, count, dM, dN, e, octant;
 };
@@ -139,38 +127,6 @@ TEST(SegmentConversion, SegmentsWithinOnePixelDrawNothing) {
             }
         }
     }
-}
-
-// Whether pixel p is the pixel of the line through a and b at p's major
-// coordinate: the line's minor position at the pixel centre (pixel centres
-// at multiples of 16) rounds to p's minor coordinate. Exact halves round to
-// the smaller y on x-major lines; on y-major lines to the smaller x when the
-// line runs right (or straight), the larger when it runs left.
-bool OnRoundedLine(POINTFIX a, POINTFIX b, Point p) {
-    const int64_t dx = int64_t{b.x} - a.x;
-    const int64_t dy = int64_t{b.y} - a.y;
-    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    // minor position = num / den in 16ths, den > 0
-    int64_t num, den, n;
-    bool tieLow;
-    if (xMajor) {
-        num = int64_t{a.y} * dx + (16 * int64_t{p.x} - a.x) * dy;
-        den = dx;
-        n = p.y;
-        tieLow = true;
-    } else {
-        num = int64_t{a.x} * dy + (16 * int64_t{p.y} - a.y) * dx;
-        den = dy;
-        n = p.x;
-        tieLow = dx >= 0;
-    }
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const int64_t low = (16 * n - 8) * den;
-    const int64_t high = (16 * n + 8) * den;
-    return tieLow ? (low < num && num <= high) : (low <= num && num < high);
 }
 
 // Random fractional segments in every direction: every pixel lies on the
