@@ -19,6 +19,7 @@
 #include "raster/draw_line.h"
 #include "raster/line_params.h"
 #include "raster/segment_conversion.h"
+#include "tests/support/image_compare.h"
 
 namespace linetest {
 
@@ -126,10 +127,54 @@ private:
     std::unique_ptr<EngineSurface> surface_;
 };
 
-// Whole-buffer comparison (guards and row padding included); on a mismatch
-// the message names the first differing pixels or guard bytes.
+inline std::string FormatName(PixelFormat f) {
+    switch (f) {
+        case Format1Bpp: return "1bpp";
+        case Format2Bpp: return "2bpp";
+        case Format4Bpp: return "4bpp";
+        case Format8Bpp: return "8bpp";
+        case Format16Bpp: return "16bpp";
+        case Format24Bpp: return "24bpp";
+        case Format32Bpp: return "32bpp";
+        case Format16BppAlt: return "16bppAlt";
+        default: return "format" + std::to_string(int(f));
+    }
+}
+
+// A raw pixel value as a colour for the difference images.
+inline uint32_t PixelAsRgb(PixelFormat format, uint32_t value) {
+    const int32_t bpp = Bpp(format);
+    if (bpp < 8) return (value * 255u / ((1u << bpp) - 1u)) * 0x010101u;
+    if (bpp == 8) return value * 0x010101u;
+    if (bpp == 16) {
+        return ((value >> 11 & 31u) * 255u / 31u) << 16 | ((value >> 5 & 63u) * 255u / 63u) << 8 |
+               (value & 31u) * 255u / 31u;
+    }
+    return value & 0xFFFFFFu;
+}
+
+// Whole-surface comparison: pixels (with difference images written on a
+// mismatch, named after the running test), then every other byte of the
+// buffer, guards and row padding included.
 inline ::testing::AssertionResult SameMemory(const GuardedSurface& expected, const GuardedSurface& actual) {
     if (expected.memory() == actual.memory()) return ::testing::AssertionSuccess();
+    std::vector<uint32_t> want, got;
+    for (int32_t y = 0; y < expected.height(); ++y) {
+        for (int32_t x = 0; x < expected.width(); ++x) {
+            want.push_back(expected.Read(x, y));
+            got.push_back(actual.Read(x, y));
+        }
+    }
+    if (want != got) {
+        static int comparison = 0;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = std::string(test ? test->test_suite_name() : "lines") + "." +
+                                 (test ? test->name() : "surface") + "." + std::to_string(++comparison) + "." +
+                                 FormatName(expected.format());
+        const PixelFormat format = expected.format();
+        return PixelValuesEqual(want, got, expected.width(), expected.height(),
+                                [format](uint32_t v) { return PixelAsRgb(format, v); }, name);
+    }
     std::ostringstream out;
     const size_t guard = GuardedSurface::guardBytes;
     const size_t body = static_cast<size_t>(expected.stride()) * expected.height();
@@ -140,16 +185,12 @@ inline ::testing::AssertionResult SameMemory(const GuardedSurface& expected, con
         if (i < guard || i >= guard + body) {
             out << " guard byte " << static_cast<long>(i) - static_cast<long>(guard);
         } else {
-            const size_t offset = i - guard;
-            const int32_t y = static_cast<int32_t>(offset / expected.stride());
-            const int32_t byteInRow = static_cast<int32_t>(offset % expected.stride());
-            const int32_t x = byteInRow * 8 / Bpp(expected.format());
-            out << " (x~" << x << ", y " << y << ")";
+            out << " padding byte " << (i - guard) % expected.stride() << " of row " << (i - guard) / expected.stride();
         }
         out << " expected 0x" << std::hex << int(expected.memory()[i]) << " got 0x" << int(actual.memory()[i])
             << std::dec << ";";
     }
-    return ::testing::AssertionFailure() << "surfaces differ at" << out.str();
+    return ::testing::AssertionFailure() << "bytes outside the pixels differ:" << out.str();
 }
 
 // The binary raster operations as their table defines them.
@@ -298,18 +339,5 @@ inline LineParams MakeLine(EngineSurface* dest, int32_t x, int32_t y, int32_t co
 inline constexpr PixelFormat drawableFormats[] = {Format1Bpp,  Format2Bpp,  Format4Bpp,    Format8Bpp,
                                                   Format16Bpp, Format24Bpp, Format32Bpp, Format16BppAlt};
 
-inline std::string FormatName(PixelFormat f) {
-    switch (f) {
-        case Format1Bpp: return "1bpp";
-        case Format2Bpp: return "2bpp";
-        case Format4Bpp: return "4bpp";
-        case Format8Bpp: return "8bpp";
-        case Format16Bpp: return "16bpp";
-        case Format24Bpp: return "24bpp";
-        case Format32Bpp: return "32bpp";
-        case Format16BppAlt: return "16bppAlt";
-        default: return "format" + std::to_string(int(f));
-    }
-}
 
 }  // namespace linetest
