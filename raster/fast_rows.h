@@ -1,0 +1,54 @@
+// Row addressing and pixel access shared by the specialised blit loops.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/engine_surface.h"
+#include "platform.h"
+
+// Pixels are loaded and stored through memcpy: surfaces wrapped around
+// memory owned elsewhere need not have aligned rows, and the copy compiles to
+// a single load or store where the row is aligned.
+template <typename Pixel>
+inline Pixel LoadPixel(const uint8_t* at) {
+    Pixel value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename Pixel>
+inline void StorePixel(uint8_t* at, Pixel value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// Address of pixel (x, y) of a surface of 8 bits per pixel or more.
+inline uint8_t* PixelRow(const EngineSurface* surface, int32_t x, int32_t y, int32_t bytesPerPixel) {
+    return surface->bits + static_cast<intptr_t>(y) * surface->stride + static_cast<intptr_t>(x) * bytesPerPixel;
+}
+
+// Address of the byte that holds pixel (x, y) of a packed surface below 8
+// bits per pixel; x is floored to the byte.
+inline uint8_t* PackedRow(const EngineSurface* surface, int32_t x, int32_t y, int32_t bitsPerPixel) {
+    const int64_t bitOffset = static_cast<int64_t>(x) * bitsPerPixel;
+    return surface->bits + static_cast<intptr_t>(y) * surface->stride + static_cast<intptr_t>(bitOffset >> 3);
+}
+
+// Size of a destination rectangle; both zero when it is empty.
+struct RectSize {
+    int32_t width;
+    int32_t rows;
+};
+
+inline RectSize SizeOf(const RECTL& rect) {
+    const int64_t width = static_cast<int64_t>(rect.right) - rect.left;
+    const int64_t rows = static_cast<int64_t>(rect.bottom) - rect.top;
+    if (width <= 0 || rows <= 0) return {0, 0};
+    return {static_cast<int32_t>(width), static_cast<int32_t>(rows)};
+}
+
+// value mod divisor in [0, divisor) also for negative values; divisor > 0.
+inline int32_t PositiveRemainder(int64_t value, int32_t divisor) {
+    const int64_t remainder = value % divisor;
+    return static_cast<int32_t>(remainder < 0 ? remainder + divisor : remainder);
+}

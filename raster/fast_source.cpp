@@ -1,0 +1,99 @@
+// Loops over a source of the destination's own format. Rows run bottom-up
+// when topToBottom is 0 and pixels right to left when leftToRight is 0, so
+// that a source and destination overlapping within one surface are read
+// before they are overwritten; the blit driver chooses the two flags.
+#include <cstring>
+
+#include "raster/fast_blits.h"
+#include "raster/fast_rows.h"
+
+namespace {
+
+// Row pointers of source and destination at the first row to process, and
+// the signed steps between rows.
+struct SourceRows {
+    uint8_t* dest;
+    const uint8_t* source;
+    intptr_t destStep;
+    intptr_t sourceStep;
+    RectSize size;
+};
+
+SourceRows FirstRows(const BltParams& params, int32_t bytesPerPixel) {
+    const RECTL& destRect = *params.destRect;
+    const RECTL& sourceRect = *params.sourceRect;
+    SourceRows rows{PixelRow(params.dest, destRect.left, destRect.top, bytesPerPixel),
+                    PixelRow(params.source, sourceRect.left, sourceRect.top, bytesPerPixel),
+                    params.dest->stride,
+                    params.source->stride,
+                    SizeOf(destRect)};
+    if (!params.topToBottom && rows.size.rows > 0) {
+        const intptr_t last = rows.size.rows - 1;
+        rows.dest += last * rows.destStep;
+        rows.source += last * rows.sourceStep;
+        rows.destStep = -rows.destStep;
+        rows.sourceStep = -rows.sourceStep;
+    }
+    return rows;
+}
+
+template <typename Pixel>
+HRESULT CopySource(const BltParams& params) {
+    SourceRows rows = FirstRows(params, sizeof(Pixel));
+    const size_t rowBytes = static_cast<size_t>(rows.size.width) * sizeof(Pixel);
+    for (int32_t row = 0; row < rows.size.rows; ++row, rows.dest += rows.destStep, rows.source += rows.sourceStep)
+        std::memmove(rows.dest, rows.source, rowBytes);
+    return S_OK;
+}
+
+// D = op(D, S) pixel by pixel, in the record's directions.
+template <typename Pixel, typename Op>
+HRESULT CombineSource(const BltParams& params, Op op) {
+    SourceRows rows = FirstRows(params, sizeof(Pixel));
+    const int32_t width = rows.size.width;
+    const intptr_t first = params.leftToRight ? 0 : static_cast<intptr_t>(width - 1) * sizeof(Pixel);
+    const intptr_t step = params.leftToRight ? intptr_t{sizeof(Pixel)} : -intptr_t{sizeof(Pixel)};
+    for (int32_t row = 0; row < rows.size.rows; ++row, rows.dest += rows.destStep, rows.source += rows.sourceStep) {
+        uint8_t* d = rows.dest + first;
+        const uint8_t* s = rows.source + first;
+        for (int32_t i = 0; i < width; ++i, d += step, s += step)
+            StorePixel<Pixel>(d, static_cast<Pixel>(op(LoadPixel<Pixel>(d), LoadPixel<Pixel>(s))));
+    }
+    return S_OK;
+}
+
+template <typename Pixel>
+HRESULT OrSource(const BltParams& params) {
+    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d | s; });
+}
+
+template <typename Pixel>
+HRESULT AndSource(const BltParams& params) {
+    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d & s; });
+}
+
+template <typename Pixel>
+HRESULT XorSource(const BltParams& params) {
+    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d ^ s; });
+}
+
+// Where a source bit is 1 the destination bit stays, where it is 0 the
+// colour's bit is written.
+template <typename Pixel>
+HRESULT MergeSolidBySource(const BltParams& params) {
+    const Pixel p = static_cast<Pixel>(params.fillColor);
+    return CombineSource<Pixel>(params, [p](Pixel d, Pixel s) { return (p & ~s) | (s & d); });
+}
+
+}  // namespace
+
+HRESULT CopySource8(DisplayEngine*, BltParams* params) { return CopySource<uint8_t>(*params); }
+HRESULT CopySource16(DisplayEngine*, BltParams* params) { return CopySource<uint16_t>(*params); }
+HRESULT OrSource8(DisplayEngine*, BltParams* params) { return OrSource<uint8_t>(*params); }
+HRESULT OrSource16(DisplayEngine*, BltParams* params) { return OrSource<uint16_t>(*params); }
+HRESULT AndSource8(DisplayEngine*, BltParams* params) { return AndSource<uint8_t>(*params); }
+HRESULT AndSource16(DisplayEngine*, BltParams* params) { return AndSource<uint16_t>(*params); }
+HRESULT XorSource8(DisplayEngine*, BltParams* params) { return XorSource<uint8_t>(*params); }
+HRESULT XorSource16(DisplayEngine*, BltParams* params) { return XorSource<uint16_t>(*params); }
+HRESULT MergeSolidBySource8(DisplayEngine*, BltParams* params) { return MergeSolidBySource<uint8_t>(*params); }
+HRESULT MergeSolidBySource16(DisplayEngine*, BltParams* params) { return MergeSolidBySource<uint16_t>(*params); }

@@ -1,0 +1,80 @@
+#include "raster/gamma_blend.h"
+
+#include "raster/color_mask_provider.h"
+#include "raster/glyph_tables.h"
+
+GammaBlendState gammaBlendState = {};
+
+namespace {
+
+// Shifts by 32 or more give 0.
+constexpr uint32_t ShiftLeft(uint32_t value, uint32_t shift) { return shift >= 32 ? 0 : value << shift; }
+constexpr uint32_t ShiftRight(uint32_t value, uint32_t shift) { return shift >= 32 ? 0 : value >> shift; }
+
+// Shifts that bring a channel of n significant bits (its highest set bit
+// plus one) to 8 bits: right by n - 8 when n >= 8, else left by 8 - n.
+void ScaleShifts(uint32_t mask, uint32_t& left, uint32_t& right) {
+    uint32_t significant = 0;
+    while (significant < 32 && ShiftRight(mask, significant) != 0) ++significant;
+    left = significant >= 8 ? 0 : 8 - significant;
+    right = significant >= 8 ? significant - 8 : 0;
+}
+
+uint32_t ChannelValue(uint32_t pixel, uint32_t mask, uint32_t left, uint32_t right) {
+    return ShiftRight(ShiftLeft(pixel & mask, left), right);
+}
+
+uint32_t BlendChannel(uint32_t pixel, uint32_t coverage, uint32_t mask, uint32_t left, uint32_t right,
+                      uint32_t target) {
+    const uint32_t v = ChannelValue(pixel, mask, left, right);
+    const int32_t d = static_cast<int32_t>(target) - static_cast<int32_t>(v);
+    const uint32_t w = d >= 0 ? LighteningWeights[coverage & 15] : DarkeningWeights[coverage & 15];
+    // w * d + v * 65536 in 32-bit arithmetic: the weight is below 1.0 and the
+    // target is not negative, so a darkening step never takes the sum below 0.
+    const uint32_t sum = w * static_cast<uint32_t>(d) + (v << 16);
+    const uint32_t n = sum >> 16;
+    return ShiftRight(ShiftLeft(n, right), left) & mask;
+}
+
+}  // namespace
+
+void InitGammaState(int32_t depth) {
+    GammaBlendState& state = gammaBlendState;
+    state.initialised = 1;
+    if (const ColorMaskProvider provider = RegisteredColorMaskProvider()) {
+        ULONG red = 0, green = 0, blue = 0;
+        provider(&red, &green, &blue);
+        state.redMask = red;
+        state.greenMask = green;
+        state.blueMask = blue;
+    } else if (depth == 16) {
+        state.redMask = 0xF800;
+        state.greenMask = 0x07E0;
+        state.blueMask = 0x001F;
+    } else {
+        state.redMask = 0xFF0000;
+        state.greenMask = 0x00FF00;
+        state.blueMask = 0x0000FF;
+    }
+    ScaleShifts(state.redMask, state.redLeftShift, state.redRightShift);
+    ScaleShifts(state.greenMask, state.greenLeftShift, state.greenRightShift);
+    ScaleShifts(state.blueMask, state.blueLeftShift, state.blueRightShift);
+}
+
+void SetGammaTarget(uint32_t textColor) {
+    GammaBlendState& state = gammaBlendState;
+    // ((T AND mask) >> right) << left: the same field scaled to 8 bits.
+    state.redTarget = ShiftLeft(ShiftRight(textColor & state.redMask, state.redRightShift), state.redLeftShift);
+    state.greenTarget =
+        ShiftLeft(ShiftRight(textColor & state.greenMask, state.greenRightShift), state.greenLeftShift);
+    state.blueTarget = ShiftLeft(ShiftRight(textColor & state.blueMask, state.blueRightShift), state.blueLeftShift);
+}
+
+uint32_t BlendPixelGamma(uint32_t pixel, uint32_t coverage) {
+    const GammaBlendState& state = gammaBlendState;
+    return BlendChannel(pixel, coverage, state.redMask, state.redLeftShift, state.redRightShift, state.redTarget) |
+           BlendChannel(pixel, coverage, state.greenMask, state.greenLeftShift, state.greenRightShift,
+                        state.greenTarget) |
+           BlendChannel(pixel, coverage, state.blueMask, state.blueLeftShift, state.blueRightShift,
+                        state.blueTarget);
+}

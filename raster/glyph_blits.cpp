@@ -1,0 +1,150 @@
+#include "raster/glyph_blits.h"
+
+#include "engine/engine_surface.h"
+#include "raster/fast_rows.h"
+#include "raster/gamma_blend.h"
+#include "raster/glyph_tables.h"
+
+namespace {
+
+// Walks the coverage values of one mask row. Mask column x is the high
+// nibble of byte x / 2 when x is even and the low nibble when x is odd.
+class CoverageRow {
+public:
+    CoverageRow(const BltParams& params, int32_t row) {
+        const RECTL& maskRect = *params.maskRect;
+        at_ = PackedRow(params.mask, maskRect.left, maskRect.top + row, 4);
+        lowNibble_ = (maskRect.left & 1) != 0;
+    }
+
+    uint32_t Next() {
+        const uint32_t coverage = lowNibble_ ? (*at_++ & 0x0F) : (*at_ >> 4);
+        lowNibble_ = !lowNibble_;
+        return coverage;
+    }
+
+private:
+    const uint8_t* at_;
+    bool lowNibble_;
+};
+
+// Finds destination pixels: along the row, or through PixelAddress for every
+// pixel when the surface asks for it. The surface is asked once per blit.
+class DestinationPixels {
+public:
+    DestinationPixels(const BltParams& params, int32_t bytesPerPixel)
+        : dest_(params.dest), bytesPerPixel_(bytesPerPixel), byAddress_(params.dest->NeedsPixelAddress()) {}
+
+    void StartRow(int32_t y) {
+        y_ = y;
+        if (!byAddress_) row_ = PixelRow(dest_, 0, y, bytesPerPixel_);
+    }
+
+    uint8_t* At(int32_t x) const {
+        return byAddress_ ? dest_->PixelAddress(x, y_) : row_ + static_cast<intptr_t>(x) * bytesPerPixel_;
+    }
+
+private:
+    const EngineSurface* dest_;
+    int32_t bytesPerPixel_;
+    bool byAddress_;
+    int32_t y_ = 0;
+    uint8_t* row_ = nullptr;
+};
+
+// Pixel access of the per-channel blend's depths.
+struct Pixels16 {
+    static constexpr int32_t depth = 16;
+    static constexpr uint32_t colorBits = 0xFFFF;
+    static uint32_t Load(const uint8_t* at) { return LoadPixel<uint16_t>(at); }
+    static void Store(uint8_t* at, uint32_t value) { StorePixel<uint16_t>(at, static_cast<uint16_t>(value)); }
+};
+
+// Three bytes, least significant first.
+struct Pixels24 {
+    static constexpr int32_t depth = 24;
+    static constexpr uint32_t colorBits = 0xFFFFFF;
+    static uint32_t Load(const uint8_t* at) { return at[0] | (at[1] << 8) | (static_cast<uint32_t>(at[2]) << 16); }
+    static void Store(uint8_t* at, uint32_t value) {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value >> 16);
+    }
+};
+
+struct Pixels32 {
+    static constexpr int32_t depth = 32;
+    static constexpr uint32_t colorBits = 0xFFFFFFFF;
+    static uint32_t Load(const uint8_t* at) { return LoadPixel<uint32_t>(at); }
+    static void Store(uint8_t* at, uint32_t value) { StorePixel<uint32_t>(at, value); }
+};
+
+// Uncovered pixels are left (and not addressed), fully covered ones get the
+// text colour itself, the others are blended channel by channel.
+template <typename Pixels>
+HRESULT GlyphAlphaGamma(const BltParams& params) {
+    if (!gammaBlendState.initialised) InitGammaState(Pixels::depth);
+    const uint32_t text = params.fillColor & Pixels::colorBits;
+    SetGammaTarget(text);
+    const RECTL& rect = *params.destRect;
+    const RectSize size = SizeOf(rect);
+    DestinationPixels dest(params, Pixels::depth / 8);
+    for (int32_t row = 0; row < size.rows; ++row) {
+        CoverageRow coverage(params, row);
+        dest.StartRow(rect.top + row);
+        for (int32_t i = 0; i < size.width; ++i) {
+            const uint32_t k = coverage.Next();
+            if (k == 0) continue;
+            uint8_t* at = dest.At(rect.left + i);
+            Pixels::Store(at, k == 15 ? text : BlendPixelGamma(Pixels::Load(at), k));
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT GlyphAlpha8(DisplayEngine*, BltParams* params) {
+    const uint8_t p = static_cast<uint8_t>(params->fillColor);
+    const uint8_t* ramp = p == 0 ? BlackTextRamp : p == 255 ? WhiteTextRamp : nullptr;
+    const RECTL& rect = *params->destRect;
+    const RectSize size = SizeOf(rect);
+    DestinationPixels dest(*params, 1);
+    for (int32_t row = 0; row < size.rows; ++row) {
+        CoverageRow coverage(*params, row);
+        dest.StartRow(rect.top + row);
+        for (int32_t i = 0; i < size.width; ++i) {
+            const uint32_t k = coverage.Next();
+            if (ramp && k != 0) *dest.At(rect.left + i) = ramp[k];
+            else if (!ramp && k > 8) *dest.At(rect.left + i) = p;
+        }
+    }
+    return S_OK;
+}
+
+// For each channel mask m: ((D AND m) * (255 - a) + (T AND m) * a) >> 8, cut
+// to the channel's field. The division is by 256, not 255, so at a = 0 a
+// non-zero channel of D drops by one step and at a = 255 a non-zero channel
+// of T arrives one step low.
+HRESULT GlyphAlphaTable16(DisplayEngine*, BltParams* params) {
+    static constexpr uint32_t channelMasks[3] = {0xF800, 0x07E0, 0x001F};
+    const uint32_t text = params->fillColor & 0xFFFF;
+    const RECTL& rect = *params->destRect;
+    const RectSize size = SizeOf(rect);
+    for (int32_t row = 0; row < size.rows; ++row) {
+        CoverageRow coverage(*params, row);
+        uint8_t* at = PixelRow(params->dest, rect.left, rect.top + row, 2);
+        for (int32_t i = 0; i < size.width; ++i, at += 2) {
+            const uint32_t a = CoverageGammaTable[17 * coverage.Next()];
+            const uint32_t d = LoadPixel<uint16_t>(at);
+            uint32_t result = 0;
+            for (const uint32_t m : channelMasks) result |= (((d & m) * (255 - a) + (text & m) * a) >> 8) & m;
+            StorePixel<uint16_t>(at, static_cast<uint16_t>(result));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT GlyphAlphaGamma16(DisplayEngine*, BltParams* params) { return GlyphAlphaGamma<Pixels16>(*params); }
+HRESULT GlyphAlphaGamma24(DisplayEngine*, BltParams* params) { return GlyphAlphaGamma<Pixels24>(*params); }
+HRESULT GlyphAlphaGamma32(DisplayEngine*, BltParams* params) { return GlyphAlphaGamma<Pixels32>(*params); }

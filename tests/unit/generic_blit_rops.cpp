@@ -1,0 +1,150 @@
+// Every three-operand raster operation, at every depth, with and without a
+// mask, against the truth-table definition.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "generic_blit_reference.h"
+#include "raster/generic_blit.h"
+
+using namespace blit_test;
+
+namespace {
+
+constexpr PixelFormat kDepths[] = {Format1Bpp, Format2Bpp, Format4Bpp, Format8Bpp,
+                                   Format16Bpp, Format24Bpp, Format32Bpp};
+
+struct RopCase {
+    PixelFormat format;
+    uint32_t rop4;
+    bool patternBrush;  // a brush surface instead of a solid colour
+};
+
+// Draws one case through GenericBlit and through the reference model on the
+// same random surfaces and compares the whole destination buffers.
+::testing::AssertionResult DrawsLikeTheTruthTable(const RopCase& test, uint32_t seed) {
+    std::mt19937 random(seed);
+    const PixelFormat brushFormat = test.format == Format24Bpp ? Format32Bpp : test.format;
+    TestSurface dest(test.format, 45, 6, 3);
+    TestSurface source(test.format, 50, 7, 1);
+    TestSurface mask(Format1Bpp, 44, 6, 2);
+    TestSurface brush(brushFormat, 8, 8);
+    dest.Randomize(random);
+    source.Randomize(random);
+    mask.Randomize(random);
+    brush.Randomize(random);
+
+    // Odd positions, so that rows start and end inside bytes and words.
+    RECTL destRect{3, 1, 3 + 37, 1 + 4};
+    RECTL sourceRect{11, 2, 11 + 37, 2 + 4};
+    RECTL maskRect{5, 1, 5 + 37, 1 + 4};
+    POINTL origin{static_cast<LONG>(random() % 20) - 10, static_cast<LONG>(random() % 20) - 10};
+
+    BltParams record = MakeRecord(dest.get(), &destRect, test.rop4);
+    Operands operands;
+    if (RopUsesSource(test.rop4)) {
+        record.source = source.get();
+        record.sourceRect = &sourceRect;
+        operands.source = &source;
+    }
+    if (RopUsesMask(test.rop4)) {
+        record.mask = mask.get();
+        record.maskRect = &maskRect;
+        operands.mask = &mask;
+    }
+    if (RopUsesPattern(test.rop4)) {
+        if (test.patternBrush) {
+            record.brush = brush.get();
+            record.brushOrigin = &origin;
+            operands.brush = &brush;
+        } else {
+            record.fillColor = random();
+        }
+    }
+
+    TestSurface expected(dest);
+    operands.dest = &expected;
+    const HRESULT expectedStatus = ReferenceBlit(record, operands, expected);
+    CountingEngine engine;
+    const HRESULT status = GenericBlit(&engine, &record);
+    if (status != expectedStatus) return ::testing::AssertionFailure() << "status " << status;
+    return SameSurface(expected, dest);
+}
+
+std::string Describe(const RopCase& test) {
+    std::ostringstream text;
+    text << FormatName(test.format) << " rop4 0x" << std::hex << test.rop4 << (test.patternBrush ? " brush" : " solid");
+    return text.str();
+}
+
+TEST(GenericBlitRops, EveryRop3AtEveryDepthMatchesItsTruthTable) {
+    uint32_t seed = 1;
+    for (PixelFormat format : kDepths) {
+        for (uint32_t rop3 = 0; rop3 < 256; ++rop3) {
+            for (bool patternBrush : {false, true}) {
+                if (patternBrush && !RopUsesPattern(rop3)) continue;
+                const RopCase test{format, rop3 | rop3 << 8, patternBrush};
+                ASSERT_TRUE(DrawsLikeTheTruthTable(test, seed++)) << Describe(test);
+            }
+        }
+    }
+}
+
+// Through a mask, every code serves once as the foreground (mask bit 1) and
+// once as the background (mask bit 0), paired with a code that differs.
+TEST(GenericBlitRops, MaskedRop4UsesTheLowByteWhereTheMaskIsOne) {
+    uint32_t seed = 1000;
+    for (PixelFormat format : kDepths) {
+        for (uint32_t code = 0; code < 256; ++code) {
+            const uint32_t other = (code * 73 + 29) & 0xFF;
+            for (uint32_t rop4 : {code | other << 8, other | code << 8}) {
+                const RopCase test{format, rop4, (code & 1) != 0};
+                ASSERT_TRUE(DrawsLikeTheTruthTable(test, seed++)) << Describe(test);
+            }
+        }
+    }
+}
+
+TEST(GenericBlitRops, SpecialCasesOfTheTableAreAmongThoseChecked) {
+    // The codes evaluated with one or two logical operations; each must equal
+    // its truth table on arbitrary operands at the full 32 bits.
+    const uint32_t codes[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x5A, 0x66, 0x88, 0xAA, 0xAC,
+                              0xB8, 0xBB, 0xC0, 0xCC, 0xE2, 0xEE, 0xF0, 0xFB, 0xFF};
+    uint32_t seed = 5000;
+    for (uint32_t code : codes) {
+        for (bool patternBrush : {false, true}) {
+            const RopCase test{Format32Bpp, code | code << 8, patternBrush};
+            ASSERT_TRUE(DrawsLikeTheTruthTable(test, seed++)) << Describe(test);
+        }
+    }
+}
+
+TEST(EvaluateRop3, AllThirtyTwoBitsEqualThePlainBitwiseEvaluation) {
+    std::mt19937 random(77);
+    for (uint32_t rop3 = 0; rop3 < 256; ++rop3) {
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t d = random(), s = random(), p = random();
+            ASSERT_EQ(EvaluateRop3(d, s, p, rop3, 32), Rop3ByTruthTable(rop3, d, s, p)) << "rop3 " << rop3;
+        }
+    }
+    // A few codes whose bitwise forms are known.
+    EXPECT_EQ(EvaluateRop3(0xF0F0F0F0, 0xFF00FF00, 0x12345678, 0xCC, 32), 0xFF00FF00u);
+    EXPECT_EQ(EvaluateRop3(0xF0F0F0F0, 0xFF00FF00, 0x12345678, 0x66, 32), 0x0FF00FF0u);
+    EXPECT_EQ(EvaluateRop3(0xF0F0F0F0, 0xFF00FF00, 0x12345678, 0x5A, 32), 0xE2C4A688u);
+    EXPECT_EQ(EvaluateRop3(0, 0, 0, 0xFF, 32), 0xFFFFFFFFu);
+}
+
+TEST(EvaluateRop3, BitsAboveTheCountAreZero) {
+    std::mt19937 random(78);
+    for (int32_t bits : {1, 2, 4, 8, 15, 16, 17, 24, 25, 31}) {
+        const uint32_t keep = (uint32_t{1} << bits) - 1;
+        for (uint32_t rop3 = 0; rop3 < 256; rop3 += 3) {
+            const uint32_t d = random(), s = random(), p = random();
+            ASSERT_EQ(EvaluateRop3(d, s, p, rop3, bits), Rop3ByTruthTable(rop3, d, s, p) & keep)
+                << "rop3 " << rop3 << " bits " << bits;
+        }
+    }
+    EXPECT_EQ(EvaluateRop3(1, 2, 3, 0xFF, 0), 0u);
+}
+
+}  // namespace
