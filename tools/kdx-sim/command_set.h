@@ -94,12 +94,12 @@ using CommandHandler = Outcome (*)(Session& session, const Command& command);
 
 struct CommandSpec {
     const char* name;
-    std::vector<ParameterSpec> positional;
+    std::vector<ParameterSpec> positional{};
     // Positionals from this index on form a group that repeats (at least
     // minRepeats times); -1 when nothing repeats.
     int repeatFrom = -1;
     int minRepeats = 0;
-    std::vector<ParameterSpec> options;
+    std::vector<ParameterSpec> options{};
     Phase phase = Phase::Driver;
     PathRole pathRole = PathRole::None;
     CommandHandler run = nullptr;
