@@ -95,7 +95,7 @@ ParameterSpec OriginOption() { return PointOf("origin", "the brush origin (X,Y)"
 ParameterSpec MixOption() {
     return {"mix", ValueKind::Mix, "a mix (FOREGROUND[/BACKGROUND], ROP2 names or codes 1 to 16)"};
 }
-ParameterSpec Rop4Option() { return {"rop4", ValueKind::Rop4, "a raster operation (a ROP3 name or 0 to 0xFFFF)"}; }
+ParameterSpec Rop4Option() { return {"rop4", ValueKind::Rop4, "a raster operation"}; }
 ParameterSpec PaletteOption() { return NameOf("palette", KindPalette, "a palette"); }
 
 std::vector<ParameterSpec> RectParameters() {

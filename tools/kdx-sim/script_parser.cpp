@@ -194,7 +194,9 @@ private:
         value.kind = p.kind;
         value.where = {file_, token.line, token.valueColumn};
         value.text = text;
-        const std::string bad = command + ": expected " + Expected(p) + ", found " + Found(token.raw);
+        // What was found: the word, or for an option its value.
+        const std::string shown = token.hasKey ? (token.quoted ? '"' + text + '"' : text) : token.raw;
+        const std::string bad = command + ": expected " + Expected(p) + ", found " + Found(shown);
         auto fail = [&](const std::string& message) {
             return FailAt(token.line, token.valueColumn, message);
         };
@@ -224,7 +226,7 @@ private:
                     for (char c : text)
                         if (!IsHexDigit(c) && c != '.')
                             return fail(command + ": expected pixel digits (0-9, a-f, or . for 0), found " +
-                                        Found(std::string(1, c)) + " in " + Found(token.raw));
+                                        Found(std::string(1, c)) + " in " + Found(shown));
                     value.isString = true;
                     return true;
                 }
@@ -309,7 +311,7 @@ private:
                 int64_t n;
                 if (!ParseInteger(text, n) || n < 0 || n > 0xFFFF)
                     return fail(command + ": expected " + p.what + " (" + ListChoices(Rop3Choices()) +
-                                ", or 0 to 0xFFFF), found " + Found(token.raw));
+                                ", or a number from 0 to 0xFFFF), found " + Found(shown));
                 value.numbers = {n};
                 return true;
             }
@@ -327,7 +329,7 @@ private:
             case ValueKind::NewName: {
                 if (!IsName(text))
                     return fail(command + ": expected " + p.what +
-                                " (letters, digits, '-', '_' or '.', starting with a letter), found " + Found(token.raw));
+                                " (letters, digits, '-', '_' or '.', starting with a letter), found " + Found(shown));
                 if (text == "screen" || text == "none")
                     return fail(command + ": expected " + p.what + ", found " + Found(text) + ", which is reserved");
                 auto it = symbols_.find(text);

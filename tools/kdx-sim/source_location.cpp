@@ -13,6 +13,8 @@ std::string FormatError(const SourceLocation& where, const std::string& message)
 
 std::string Found(const std::string& text) {
     if (text.empty()) return "the end of the line";
+    // A quoted string is shown as written.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text;
     return '"' + text + '"';
 }
 
