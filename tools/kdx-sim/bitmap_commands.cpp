@@ -123,7 +123,7 @@ Outcome RunLoadPointer(Session& session, const Command& command) {
 Outcome RunPixel(Session& session, const Command& command) {
     const SurfaceView view = session.Surface(command.Text("surface"));
     const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1);
+    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     uint32_t value;
     Outcome fits = PixelValueOf(command, session, command.Get("value"), view, value);
@@ -155,7 +155,7 @@ Outcome RunPixels(Session& session, const Command& command) {
         values.push_back(value);
     }
     const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + static_cast<int>(values.size()), y + 1);
+    Outcome inside = CheckInside(command, view, x, y, x + static_cast<int>(values.size()), y + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     for (size_t i = 0; i < values.size(); ++i) view.pixels.Set(x + static_cast<int>(i), y, values[i]);
     return Ok();
@@ -164,7 +164,7 @@ Outcome RunPixels(Session& session, const Command& command) {
 Outcome RunPixelRect(Session& session, const Command& command) {
     const SurfaceView view = session.Surface(command.Text("surface"));
     const RECTL r = command.PositionalRect();
-    Outcome inside = CheckInside(command, view, r.left, r.top, r.right, r.bottom);
+    Outcome inside = CheckInside(command, view, r.left, r.top, r.right, r.bottom, &command.Get("left"));
     if (!inside.Succeeded()) return inside;
     uint32_t value;
     Outcome fits = PixelValueOf(command, session, command.Get("value"), view, value);

@@ -30,7 +30,7 @@ Outcome ImageFor(Session& session, const Command& command, kdxhost::RgbImage& im
     RECTL rect{0, 0, view.pixels.width, view.pixels.height};
     if (command.Has("rect")) {
         rect = command.Get("rect").Rect();
-        Outcome inside = CheckInside(command, view, rect.left, rect.top, rect.right, rect.bottom);
+        Outcome inside = CheckInside(command, view, rect.left, rect.top, rect.right, rect.bottom, &command.Get("rect"));
         if (!inside.Succeeded()) return inside;
         if (rect.right == rect.left || rect.bottom == rect.top)
             return ScriptFailureAt(command.Get("rect"), command, "expected a rectangle with pixels, found an empty one");
@@ -113,7 +113,7 @@ Outcome RunExpect(Session& session, const Command& command) {
 Outcome RunExpectPixel(Session& session, const Command& command) {
     const SurfaceView view = session.Surface(command.Text("surface"));
     const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1);
+    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     uint32_t expected;
     Outcome fits = PixelValueOf(command, session, command.Get("value"), view, expected);

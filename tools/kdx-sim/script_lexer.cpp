@@ -87,8 +87,8 @@ bool LexScript(const std::string& file, const std::string& text, std::vector<Scr
                     const bool opensValue = token.hasKey && value.empty() && !quotedPart;
                     if (!opensWord && !opensValue) {
                         error = FormatError({file, lineNumber, static_cast<int>(i) + 1},
-                                            "expected a blank before the opening quote, found " +
-                                                Found(source.substr(start, i - start + 1)));
+                                            "expected a blank before a quote, found the quote right after " +
+                                                Found(source.substr(start, i - start)));
                         return false;
                     }
                     if (!ReadQuoted(source, i, value)) {

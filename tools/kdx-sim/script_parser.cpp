@@ -469,7 +469,7 @@ private:
         if (spec->phase == Phase::BeforeDriver && firstDriverLine_ > 0)
             return Fail(first, name + ": expected before the first command that loads the driver (\"" +
                                    firstDriverCommand_ + "\" at line " + std::to_string(firstDriverLine_) +
-                                   "), found it after; registry values are read when the driver loads");
+                                   "), found after it; the driver reads the registry when it loads");
         if (spec->phase == Phase::Driver && firstDriverLine_ == 0) {
             firstDriverLine_ = line.line;
             firstDriverCommand_ = name;

@@ -18,7 +18,8 @@ Outcome CheckHasPixels(const Command& command, const SurfaceView& surface) {
     return Ok();
 }
 
-Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom) {
+Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom,
+                    const Value* at) {
     Outcome has = CheckHasPixels(command, surface);
     if (!has.Succeeded()) return has;
     const kdxhost::PixelView& p = surface.pixels;
@@ -27,7 +28,8 @@ Outcome CheckInside(const Command& command, const SurfaceView& surface, int left
                                ? "pixel (" + std::to_string(left) + ", " + std::to_string(top) + ")"
                                : "pixels (" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
                                      std::to_string(right) + ", " + std::to_string(bottom) + ")";
-        return ScriptFailure(command, "expected pixels inside " + Describe(surface) + ", found " + what);
+        const std::string message = "expected pixels inside " + Describe(surface) + ", found " + what;
+        return at ? ScriptFailureAt(*at, command, message) : ScriptFailure(command, message);
     }
     return Ok();
 }

@@ -17,7 +17,10 @@ Outcome CheckHasPixels(const Command& command, const SurfaceView& surface);
 
 // A failure unless the rectangle [left, right) x [top, bottom) lies within
 // the surface.
-Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom);
+// The message is located at `at` when given (the argument of the first
+// coordinate), at the command otherwise.
+Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom,
+                    const Value* at = nullptr);
 
 // The colour argument as a pixel value, or a failure when a raw value does
 // not fit the format.

@@ -1,0 +1,189 @@
+// Bad script lines: each kind gives its message (file, line, column, the
+// command, what was expected and what was found) and its exit status, and a
+// script with a bad line draws nothing. Failures at run time stop the run,
+// except differences found by expect lines, which let it go on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/image_compare.h"
+#include "tools/kdx-sim/runner.h"
+
+namespace {
+
+using kdxsim::ExitCode;
+
+struct BadScript {
+    const char* name;
+    const char* script;
+    ExitCode code;
+    const char* message;
+};
+
+const BadScript badScripts[] = {
+    // Found before anything runs.
+    {"UnknownCommand", "bitblit screen 0 0 1 1", ExitCode::ScriptError,
+     "bad.kdx:1:1: error: expected a command, found \"bitblit\" (did you mean \"bitblt\"?)"},
+    {"NotAnInteger", "bitblt screen 0 0 x 1", ExitCode::ScriptError,
+     "bad.kdx:1:19: error: bitblt: expected the rectangle's right edge (an integer), found \"x\""},
+    {"MissingArgument", "bitblt screen 0 0 1", ExitCode::ScriptError,
+     "bad.kdx:1:21: error: bitblt: expected the rectangle's bottom edge (an integer), found the end of the line"},
+    {"IntegerOutOfRange", "bitmap b 0 1 1bpp", ExitCode::ScriptError,
+     "bad.kdx:1:10: error: bitmap: expected the bitmap's width (an integer from 1 to 65536), found \"0\""},
+    {"UnknownOption", "bitblt screen 0 0 1 1 sorce=a", ExitCode::ScriptError,
+     "bad.kdx:1:23: error: bitblt: expected an option (source=, at=, mask=, mask-at=, brush=, origin=, clip=, "
+     "xlate=, rop4=, expect=), found \"sorce=a\" (did you mean \"source=\"?)"},
+    {"ExtraWord", "bitmap b 4 4 8bpp extra", ExitCode::ScriptError,
+     "bad.kdx:1:19: error: bitmap: expected the end of the line or an option (bottom-up, palette=, fill=), found "
+     "\"extra\""},
+    {"OptionTwice", "bitmap b 1 1 1bpp bottom-up bottom-up", ExitCode::ScriptError,
+     "bad.kdx:1:29: error: bitmap: expected each option once, found \"bottom-up\" again"},
+    {"SwitchWithValue", "bitmap b 1 1 1bpp bottom-up=1", ExitCode::ScriptError,
+     "bad.kdx:1:19: error: bitmap: expected bottom-up without a value, found \"bottom-up=1\""},
+    {"MissingRequiredOption", "brush b solid #ffffff\npaint screen brush=b", ExitCode::ScriptError,
+     "bad.kdx:2:22: error: paint: expected clip= (a clip region), found the end of the line"},
+    {"UndefinedName", "bitmap icon 1 1 1bpp\nbitblt screen 0 0 1 1 source=ico", ExitCode::ScriptError,
+     "bad.kdx:2:30: error: bitblt: expected the source (a bitmap or the screen), found \"ico\", which is not "
+     "defined (did you mean \"icon\"?)"},
+    {"NameOfAnotherKind", "palette p #000000\nbitblt screen 0 0 1 1 source=p", ExitCode::ScriptError,
+     "bad.kdx:2:30: error: bitblt: expected the source (a bitmap or the screen), found \"p\", which is a palette "
+     "(line 1)"},
+    {"NameDefinedTwice", "bitmap b 1 1 1bpp\nbitmap b 1 1 1bpp", ExitCode::ScriptError,
+     "bad.kdx:2:8: error: bitmap: expected a name for the bitmap, found \"b\", which is already defined at line 1"},
+    {"UnknownForm", "brush b sold #ffffff", ExitCode::ScriptError,
+     "bad.kdx:1:9: error: brush: expected solid or pattern, found \"sold\""},
+    {"UnknownFormat", "bitmap b 1 1 3bpp", ExitCode::ScriptError,
+     "bad.kdx:1:14: error: bitmap: expected a bitmap format (1bpp, 2bpp, 4bpp, 8bpp, 16bpp, 24bpp, 32bpp, rle4, "
+     "rle8 or a format code), found \"3bpp\""},
+    {"BadColour", "brush b solid #fff", ExitCode::ScriptError,
+     "bad.kdx:1:15: error: brush: expected the brush colour (#rrggbb or a number), found \"#fff\""},
+    {"BadMix", "brush b solid #ffffff\nclip c rect 0 0 1 1\npaint screen clip=c brush=b mix=copy",
+     ExitCode::ScriptError,
+     "bad.kdx:3:33: error: paint: expected a ROP2 (black, notmergepen, masknotpen, notcopypen, maskpennot, not, "
+     "xorpen, notmaskpen, maskpen, notxorpen, nop, mergenotpen, copypen, mergepennot, mergepen or white, or 1 to "
+     "16), found \"copy\""},
+    {"BadPixelDigit", "bitmap b 8 1 1bpp\npixels b 0 0 \"01x\"", ExitCode::ScriptError,
+     "bad.kdx:2:14: error: pixels: expected pixel digits (0-9, a-f, or . for 0), found \"x\" in \"01x\""},
+    {"UnterminatedString", "print \"hello", ExitCode::ScriptError,
+     "bad.kdx:1:13: error: expected a closing quote (\"), found the end of the line"},
+    {"QuoteInsideWord", "print abc\"def\"", ExitCode::ScriptError,
+     "bad.kdx:1:10: error: expected a blank before a quote, found the quote right after \"abc\""},
+    {"PathPointWithoutPath", "line 1 2", ExitCode::ScriptError,
+     "bad.kdx:1:1: error: line: expected a path to add to (start one with \"path NAME\"), found none"},
+    {"RegistryAfterTheDriverLoads", "bitmap b 1 1 1bpp\nregistry \"System\\GDI\" ExpensiveAntialias 1",
+     ExitCode::ScriptError,
+     "bad.kdx:2:1: error: registry: expected before the first command that loads the driver (\"bitmap\" at line "
+     "1), found after it; the driver reads the registry when it loads"},
+    // Found when the command runs.
+    {"PixelOutsideTheBitmap", "bitmap b 4 4 8bpp\npixel b 4 0 1", ExitCode::ScriptError,
+     "bad.kdx:2:9: error: pixel: expected pixels inside b (4 x 4, 8 bpp), found pixel (4, 0)"},
+    {"ValueTooLargeForTheFormat", "bitmap b 4 4 8bpp\npixel b 0 0 256", ExitCode::ScriptError,
+     "bad.kdx:2:13: error: pixel: expected a pixel value from 0 to 255 for b (4 x 4, 8 bpp), found 256"},
+    {"DigitTooLargeForTheFormat", "bitmap b 4 1 2bpp\npixels b 0 0 \"0124\"", ExitCode::ScriptError,
+     "bad.kdx:2:14: error: pixels: expected digits from 0 to 3 for b (4 x 1, 2 bpp), found \"4\""},
+    {"ObjectWhoseDefinitionFailed", "device-bitmap d 8 8 7 expect=fail\npixel d 0 0 1", ExitCode::ScriptError,
+     "bad.kdx:2:7: error: pixel: d was not created (its definition failed as the script expected)"},
+    {"DriverCallFails", "copybits screen 0 0 1 1", ExitCode::DriverFailed,
+     "bad.kdx:1:1: error: copybits: DrvCopyBits returned 0 (FALSE)"},
+    {"DriverRefusesADeviceBitmap", "device-bitmap d 8 8 7", ExitCode::DriverFailed,
+     "bad.kdx:1:1: error: device-bitmap: DrvCreateDeviceBitmap returned 0xFFFFFFFF (no bitmap)"},
+    {"DriverResultNotTheExpectedOne", "escape 8 in=1234 expect=1", ExitCode::DriverFailed,
+     "bad.kdx:1:1: error: escape: DrvEscape returned 0 (0x0), expected 1 (0x1)"},
+    {"CallExpectedToFailSucceeds", "bitmap b 8 8 16bpp\nbitblt b 0 0 8 8 rop4=whiteness expect=fail",
+     ExitCode::DriverFailed, "bad.kdx:2:1: error: bitblt: DrvBitBlt returned 1 (TRUE), expected it to fail"},
+    {"MissingImage", "load b missing.png 16bpp", ExitCode::FileError,
+     "bad.kdx:1:1: error: load: cannot open missing.png: No such file or directory"},
+    {"MissingReference", "expect screen missing.png", ExitCode::FileError,
+     "bad.kdx:1:1: error: expect: cannot open missing.png: No such file or directory"},
+    {"MissingFont", "font \"/no/such/font.ttf\"", ExitCode::FileError,
+     "bad.kdx:1:1: error: font: font file /no/such/font.ttf does not exist"},
+    {"PixelDiffers", "expect-pixel screen 0 0 #ffffff", ExitCode::ExpectationFailed,
+     "bad.kdx:1:1: error: expect-pixel: pixel (0, 0) of screen is 0x0 (#000000), expected 0xFFFF (#FFFFFF)"},
+};
+
+void PrintTo(const BadScript& bad, std::ostream* os) { *os << bad.name; }
+
+class BadScriptLine : public testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScriptLine, GivesItsMessageAndExitStatus) {
+    const BadScript& bad = GetParam();
+    const std::string output = TestOutputDirectory() + "/sim/bad-" + bad.name;
+    std::filesystem::remove_all(output);
+    kdxsim::RunOptions options;
+    options.outputDirectory = output;
+    std::ostringstream out, err;
+    const ExitCode code = kdxsim::RunScriptText("bad.kdx", "", bad.script, options, out, err);
+    EXPECT_EQ(code, bad.code);
+    EXPECT_EQ(err.str(), std::string(bad.message) + "\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadScriptLine, testing::ValuesIn(badScripts),
+                         [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+// A bad line anywhere stops the script before its first line runs.
+TEST(BadScript, DrawsNothing) {
+    const std::string output = TestOutputDirectory() + "/sim/bad-draws-nothing";
+    std::filesystem::remove_all(output);
+    kdxsim::RunOptions options;
+    options.outputDirectory = output;
+    std::ostringstream out, err;
+    const ExitCode code = kdxsim::RunScriptText("bad.kdx", "", "print \"first\"\nsnapshot screen panel.png\nbogus\n",
+                                                options, out, err);
+    EXPECT_EQ(code, ExitCode::ScriptError);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(output + "/panel.png"));
+}
+
+// Differences found by expect lines are all reported: the run goes on.
+TEST(FailedExpectation, LetsTheScriptGoOn) {
+    std::ostringstream out, err;
+    const ExitCode code = kdxsim::RunScriptText(
+        "bad.kdx", "", "expect-pixel screen 0 0 1\nexpect-pixel screen 1 0 2\nprint \"still running\"\n", {}, out,
+        err);
+    EXPECT_EQ(code, ExitCode::ExpectationFailed);
+    EXPECT_EQ(err.str(),
+              "bad.kdx:1:1: error: expect-pixel: pixel (0, 0) of screen is 0x0 (#000000), expected 0x1 (#000008)\n"
+              "bad.kdx:2:1: error: expect-pixel: pixel (1, 0) of screen is 0x0 (#000000), expected 0x2 (#000010)\n");
+    EXPECT_EQ(out.str(), "still running\n");
+}
+
+// A driver failure ends the run at once.
+TEST(FailedDriverCall, EndsTheRun) {
+    std::ostringstream out, err;
+    const ExitCode code =
+        kdxsim::RunScriptText("bad.kdx", "", "copybits screen 0 0 1 1\nprint \"not reached\"\n", {}, out, err);
+    EXPECT_EQ(code, ExitCode::DriverFailed);
+    EXPECT_EQ(out.str(), "");
+}
+
+// An expect line that finds a difference writes the expected, actual and
+// difference images, named after the reference, to the output directory.
+TEST(FailedImageExpectation, WritesTheThreeImages) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::path(TestOutputDirectory()) / "sim" / "image-expectation";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    kdxsim::RunOptions options;
+    options.outputDirectory = (work / "out").string();
+    std::ostringstream out, err;
+    // The reference: a black 4 x 4 bitmap; then one pixel changes.
+    ASSERT_EQ(kdxsim::RunScriptText("make.kdx", work.string(), "bitmap b 4 4 16bpp\nsnapshot b ../ref.png\n", options,
+                                    out, err),
+              ExitCode::Success)
+        << err.str();
+    ASSERT_TRUE(fs::exists(work / "ref.png"));
+    err.str("");
+    const ExitCode code = kdxsim::RunScriptText(
+        "check.kdx", work.string(), "bitmap b 4 4 16bpp\npixel b 2 1 #ff0000\nexpect b ref.png\n", options, out, err);
+    EXPECT_EQ(code, ExitCode::ExpectationFailed);
+    const std::string outDir = (work / "out").string();
+    EXPECT_EQ(err.str(), "check.kdx:3:1: error: expect: b differs from " + (work / "ref.png").string() +
+                             ": 1 pixels differ, the first at (2, 1): expected #000000, found #FF0000; wrote " +
+                             outDir + "/ref.expected.png " + outDir + "/ref.actual.png " + outDir + "/ref.diff.png\n");
+    for (const char* kind : {"expected", "actual", "diff"})
+        EXPECT_TRUE(fs::exists(work / "out" / (std::string("ref.") + kind + ".png"))) << kind;
+}
+
+}  // namespace
