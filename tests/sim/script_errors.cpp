@@ -28,7 +28,7 @@ const BadScript badScripts[] = {
     {"NotAnInteger", "bitblt screen 0 0 x 1", ExitCode::ScriptError,
      "bad.kdx:1:19: error: bitblt: expected the rectangle's right edge (an integer), found \"x\""},
     {"MissingArgument", "bitblt screen 0 0 1", ExitCode::ScriptError,
-     "bad.kdx:1:21: error: bitblt: expected the rectangle's bottom edge (an integer), found the end of the line"},
+     "bad.kdx:1:20: error: bitblt: expected the rectangle's bottom edge (an integer), found the end of the line"},
     {"IntegerOutOfRange", "bitmap b 0 1 1bpp", ExitCode::ScriptError,
      "bad.kdx:1:10: error: bitmap: expected the bitmap's width (an integer from 1 to 65536), found \"0\""},
     {"UnknownOption", "bitblt screen 0 0 1 1 sorce=a", ExitCode::ScriptError,
@@ -42,7 +42,7 @@ const BadScript badScripts[] = {
     {"SwitchWithValue", "bitmap b 1 1 1bpp bottom-up=1", ExitCode::ScriptError,
      "bad.kdx:1:19: error: bitmap: expected bottom-up without a value, found \"bottom-up=1\""},
     {"MissingRequiredOption", "brush b solid #ffffff\npaint screen brush=b", ExitCode::ScriptError,
-     "bad.kdx:2:22: error: paint: expected clip= (a clip region), found the end of the line"},
+     "bad.kdx:2:21: error: paint: expected clip= (a clip region), found the end of the line"},
     {"UndefinedName", "bitmap icon 1 1 1bpp\nbitblt screen 0 0 1 1 source=ico", ExitCode::ScriptError,
      "bad.kdx:2:30: error: bitblt: expected the source (a bitmap or the screen), found \"ico\", which is not "
      "defined (did you mean \"icon\"?)"},

@@ -168,7 +168,7 @@ private:
     }
     // "expected WHAT, found FOUND" about a missing word after `last`.
     bool FailMissing(const std::string& command, const Token& last, const std::string& what) {
-        return FailAt(last.line, last.column + static_cast<int>(last.raw.size()) + 1,
+        return FailAt(last.line, last.column + static_cast<int>(last.raw.size()),
                       command + ": expected " + what + ", found the end of the line");
     }
 

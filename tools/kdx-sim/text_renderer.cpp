@@ -159,13 +159,20 @@ bool TextRenderer::Render(const FontFile& font, int pixelSize, const std::string
     mask.ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     mask.advance = static_cast<int>((pen + 32) >> 6);
     if (glyphs.empty()) return true;
+    // The box of the pixels with coverage left after the mapping to 16
+    // levels (FreeType's faintest greys become 0).
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (const PlacedGlyph& g : glyphs) {
-        left = std::min(left, g.left);
-        top = std::min(top, g.top);
-        right = std::max(right, g.left + g.width);
-        bottom = std::max(bottom, g.top + g.height);
-    }
+    for (const PlacedGlyph& g : glyphs)
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                if (g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] == 0)
+                    continue;
+                left = std::min(left, g.left + x);
+                top = std::min(top, g.top + y);
+                right = std::max(right, g.left + x + 1);
+                bottom = std::max(bottom, g.top + y + 1);
+            }
+    if (left == INT_MAX) return true;
     mask.left = left;
     mask.top = top;
     mask.width = right - left;
@@ -174,8 +181,10 @@ bool TextRenderer::Render(const FontFile& font, int pixelSize, const std::string
     for (const PlacedGlyph& g : glyphs) {
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x) {
-                uint8_t& target = mask.coverage[static_cast<size_t>(g.top - top + y) * static_cast<size_t>(mask.width) +
-                                                static_cast<size_t>(g.left - left + x)];
+                const int mx = g.left - left + x, my = g.top - top + y;
+                if (mx < 0 || my < 0 || mx >= mask.width || my >= mask.height) continue;
+                uint8_t& target =
+                    mask.coverage[static_cast<size_t>(my) * static_cast<size_t>(mask.width) + static_cast<size_t>(mx)];
                 target = std::max(target, g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) +
                                                      static_cast<size_t>(x)]);
             }

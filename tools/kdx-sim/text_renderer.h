@@ -10,7 +10,7 @@
 //
 // Glyphs are placed with hinted advances and the font's kerning, starting
 // at the pen origin on the baseline; the mask is the smallest box holding
-// every glyph's pixels (overlapping glyphs keep the larger coverage).
+// every covered pixel (overlapping glyphs keep the larger coverage).
 #pragma once
 
 #include <cstdint>
