@@ -12,6 +12,24 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Fontconfig's configuration lives from the first lookup to the end of the
+// process; releasing it at exit keeps leak checkers quiet.
+struct FontconfigSession {
+    bool initialised = false;
+    ~FontconfigSession() {
+        if (initialised) FcFini();
+    }
+    bool Start() {
+        if (!initialised) initialised = FcInit() != 0;
+        return initialised;
+    }
+};
+
+FontconfigSession& Fontconfig() {
+    static FontconfigSession session;
+    return session;
+}
+
 }  // namespace
 
 bool IsFontPath(const std::string& font) {
@@ -29,7 +47,7 @@ bool LocateFont(const std::string& font, FontFile& file, std::string& error) {
         file = FontFile{font, 0, ""};
         return true;
     }
-    if (!FcInit()) {
+    if (!Fontconfig().Start()) {
         error = "fontconfig cannot be initialised";
         return false;
     }
