@@ -1,0 +1,3 @@
+#include "device/kaveltadisp.h"
+
+uint32_t frameBase = 0;
