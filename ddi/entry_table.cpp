@@ -5,7 +5,12 @@
 
 #include "ddi/device_bitmaps.h"
 #include "ddi/device_enabling.h"
+#include "ddi/blit_driver.h"
 #include "ddi/engine_access.h"
+#include "ddi/palette_pointer_control.h"
+#include "engine/realize_color.h"
+#include "raster/edge_table.h"
+#include "raster/stroke_path.h"
 
 constinit const DRVENABLEDATA entryPointTable = {
     .DrvEnablePDEV = DrvEnablePDEV,                  // 0
@@ -14,26 +19,26 @@ constinit const DRVENABLEDATA entryPointTable = {
     .DrvDisableSurface = DrvDisableSurface,          // 3
     .DrvCreateDeviceBitmap = DrvCreateDeviceBitmap,  // 4
     .DrvDeleteDeviceBitmap = DrvDeleteDeviceBitmap,  // 5
-    .DrvRealizeBrush = nullptr,                      // 6
-    .DrvStrokePath = nullptr,                        // 7
-    .DrvFillPath = nullptr,                          // 8
-    .DrvPaint = nullptr,                             // 9
-    .DrvBitBlt = nullptr,                            // 10
-    .DrvCopyBits = nullptr,                          // 11
-    .DrvAnyBlt = nullptr,                            // 12
-    .DrvTransparentBlt = nullptr,                    // 13
-    .DrvSetPalette = nullptr,                        // 14
-    .DrvSetPointerShape = nullptr,                   // 15
-    .DrvMovePointer = nullptr,                       // 16
+    .DrvRealizeBrush = DrvRealizeBrush,              // 6
+    .DrvStrokePath = DrvStrokePath,                  // 7
+    .DrvFillPath = DrvFillPath,                      // 8
+    .DrvPaint = DrvPaint,                            // 9
+    .DrvBitBlt = DrvBitBlt,                          // 10
+    .DrvCopyBits = DrvCopyBits,                      // 11
+    .DrvAnyBlt = DrvAnyBlt,                          // 12
+    .DrvTransparentBlt = DrvTransparentBlt,          // 13
+    .DrvSetPalette = DrvSetPalette,                  // 14
+    .DrvSetPointerShape = DrvSetPointerShape,        // 15
+    .DrvMovePointer = DrvMovePointer,                // 16
     .DrvGetModes = DrvGetModes,                      // 17
-    .DrvRealizeColor = nullptr,                      // 18
+    .DrvRealizeColor = DrvRealizeColor,              // 18
     .DrvGetMasks = DrvGetMasks,                      // 19
-    .DrvUnrealizeColor = nullptr,                    // 20
-    .DrvContrastControl = nullptr,                   // 21
-    .DrvPowerHandler = nullptr,                      // 22
+    .DrvUnrealizeColor = DrvUnrealizeColor,          // 20
+    .DrvContrastControl = DrvContrastControl,        // 21
+    .DrvPowerHandler = DrvPowerHandler,              // 22
     .DrvEndDoc = nullptr,                            // 23
     .DrvStartDoc = nullptr,                          // 24
     .DrvStartPage = nullptr,                         // 25
-    .DrvEscape = nullptr,                            // 26
+    .DrvEscape = DrvEscape,                          // 26
     .Reserved = nullptr,                             // 27
 };

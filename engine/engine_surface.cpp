@@ -48,5 +48,8 @@ EngineSurface::~EngineSurface() {
 bool EngineSurface::NeedsPixelAddress() const { return false; }
 
 uint8_t* EngineSurface::PixelAddress(int32_t x, int32_t y) const {
-    return bits + static_cast<intptr_t>(y) * stride + ((static_cast<intptr_t>(x) * BitsPerPixel(format)) >> 3);
+    // The bit offset of x is formed in 64 bits: x x bpp can pass 32 bits on a
+    // wide surface even though the byte offset fits.
+    const int64_t byteInRow = (static_cast<int64_t>(x) * BitsPerPixel(format)) >> 3;
+    return bits + static_cast<intptr_t>(y) * stride + static_cast<intptr_t>(byteInRow);
 }

@@ -40,6 +40,14 @@ constexpr int32_t BitsPerPixel(int32_t format) {
     return (format >= 0 && format < pixelFormatCount) ? bitsPerPixelByFormat[format] : 0;
 }
 
+// The bits of a pixel value that a depth covers: the low bpp bits, all ones
+// for 32 bpp and more, none for a depth of 0.
+constexpr uint32_t PixelMask(int32_t bitsPerPixel) {
+    if (bitsPerPixel <= 0) return 0;
+    if (bitsPerPixel >= 32) return 0xFFFFFFFFu;
+    return (uint32_t{1} << bitsPerPixel) - 1;
+}
+
 // The pixel format of a platform code, FormatNone for codes outside the table.
 constexpr PixelFormat PixelFormatOfPlatformCode(ULONG code) {
     return code < 10 ? pixelFormatByPlatformFormat[code] : FormatNone;

@@ -1,0 +1,232 @@
+#include "ddi/blit_driver.h"
+
+#include <algorithm>
+
+#include "ddi/module_state.h"
+#include "ddi/surface_wrapper.h"
+#include "engine/color_translation.h"
+#include "engine/display_engine.h"
+#include "engine/engine_surface.h"
+
+namespace {
+
+bool Overlaps(const RECTL& a, const RECTL& b) {
+    return a.bottom > b.top && a.top < b.bottom && a.right > b.left && a.left < b.right;
+}
+
+RECTL Normalised(const RECTL& r) {
+    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+}
+
+bool Drawable(const EngineSurface* surface) { return surface && BitsPerPixel(surface->format) != 0; }
+
+// The temporary copy of an overlapping stretch's source; freed on every path.
+class TemporarySurface {
+public:
+    ~TemporarySurface() { delete surface; }
+    EngineSurface* surface = nullptr;
+    SURFOBJ record{};
+};
+
+// Enumeration direction that makes a copy within one surface safe: the
+// rectangles nearest to where the source moves from are drawn first.
+ULONG OverlapDirection(const RECTL& source, const RECTL& dest) {
+    if (source.top > dest.top) return source.left > dest.left ? CD_LEFTUP : CD_RIGHTUP;
+    return source.left > dest.left ? CD_LEFTDOWN : CD_RIGHTDOWN;
+}
+
+}  // namespace
+
+HRESULT ClipAndBlit(DisplayEngine* engine, BltParams* params) {
+    if (!params->clipRect || (params->flags & BltStretch)) return params->blitFunction(engine, params);
+
+    BltParams copy = *params;
+    const RECTL& dest = *params->destRect;
+    const RECTL& clip = *params->clipRect;
+    RECTL r = Normalised(dest);
+    r.left = std::max(r.left, clip.left);
+    r.top = std::max(r.top, clip.top);
+    r.right = std::min(r.right, clip.right);
+    r.bottom = std::min(r.bottom, clip.bottom);
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+
+    const LONG dl = r.left - dest.left;
+    const LONG dt = r.top - dest.top;
+    const LONG dr = r.right - dest.right;
+    const LONG db = r.bottom - dest.bottom;
+    copy.destRect = &r;
+    RECTL movedSource;
+    RECTL movedMask;
+    if (dl != 0 || dt != 0 || dr != 0 || db != 0) {
+        if (params->sourceRect) {
+            const RECTL& s = *params->sourceRect;
+            movedSource = RECTL{s.left + dl, s.top + dt, s.right + dr, s.bottom + db};
+            copy.sourceRect = &movedSource;
+        }
+        if (params->maskRect) {
+            const RECTL& m = *params->maskRect;
+            movedMask = RECTL{m.left + dl, m.top + dt, m.right + dr, m.bottom + db};
+            copy.maskRect = &movedMask;
+        }
+    }
+    copy.clipRect = nullptr;
+    return params->blitFunction(engine, &copy);
+}
+
+BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
+                 RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4,
+                 ULONG flags) {
+    if (!target || !destRect) return FALSE;
+    DisplayEngine* engine = reinterpret_cast<DisplayEngine*>(target->dhpdev);
+    if (!engine) return FALSE;
+
+    SurfaceWrapper destWrapper(target, nullptr, nullptr);
+    SurfaceWrapper sourceWrapper(source, target, &destWrapper);
+    SurfaceWrapper maskWrapper(mask, nullptr, nullptr);
+    if (!Drawable(destWrapper.surface)) return FALSE;
+
+    BltParams params{};
+
+    // Source.
+    const bool usesSource = RopUsesSource(rop4);
+    if (usesSource) {
+        // A source the operation reads must exist and have a depth.
+        if (!sourceRect || !Drawable(sourceWrapper.surface)) return FALSE;
+        params.source = sourceWrapper.surface;
+        params.sourceRect = sourceRect;
+        if (destRect->right - destRect->left != sourceRect->right - sourceRect->left ||
+            destRect->bottom - destRect->top != sourceRect->bottom - sourceRect->top) {
+            flags |= BltStretch;
+        }
+    } else if (flags & BltStretch) {
+        flags &= ~BltStretch;
+        *destRect = Normalised(*destRect);
+    }
+
+    // Mask rectangle: at the mask point, or the source rectangle.
+    const bool usesMask = RopUsesMask(rop4);
+    RECTL maskRect{};
+    if (maskPoint) {
+        maskRect = RECTL{maskPoint->x, maskPoint->y, maskPoint->x + (destRect->right - destRect->left),
+                         maskPoint->y + (destRect->bottom - destRect->top)};
+    } else if (sourceRect) {
+        maskRect = *sourceRect;
+    } else if (usesMask) {
+        // Neither a mask point nor a source rectangle: the mask's position is
+        // undefined.
+        return FALSE;
+    }
+
+    params.fillColor = NoSolidColor;
+    params.dest = destWrapper.surface;
+    params.leftToRight = TRUE;
+    params.topToBottom = TRUE;
+    params.destRect = destRect;
+    params.flags = flags;
+    params.rop4 = rop4;
+
+    // Pattern.
+    if (RopUsesPattern(rop4)) {
+        params.brushOrigin = brushOrigin;
+        if (!brush) return FALSE;
+        if (brush->iSolidColor == NoSolidColor) {
+            void* realized = brush->pvRbrush;
+            if (!realized) realized = engineCallbacks.BRUSHOBJ_pvGetRbrush(brush);
+            if (!realized) return FALSE;
+            params.brush = static_cast<EngineSurface*>(realized);
+        } else {
+            params.brushOrigin = nullptr;
+            params.fillColor = brush->iSolidColor;
+        }
+    } else {
+        params.brushOrigin = nullptr;
+        if (brush) params.fillColor = brush->iSolidColor;
+    }
+
+    // Mask.
+    if (usesMask) {
+        if (maskWrapper.surface && !Drawable(maskWrapper.surface)) return FALSE;
+        params.maskRect = &maskRect;
+        params.mask = maskWrapper.surface;
+    }
+
+    ULONG direction = CD_ANY;
+    TemporarySurface temporary;
+    RECTL temporaryRect{};
+
+    if (params.source && params.source == params.dest) {
+        if (flags & BltStretch) {
+            const RECTL n = Normalised(*destRect);
+            if (Overlaps(*sourceRect, n)) {
+                // Read the source from a copy, so that drawing cannot overwrite
+                // pixels that are still to be read.
+                const LONG w = sourceRect->right - sourceRect->left;
+                const LONG h = sourceRect->bottom - sourceRect->top;
+                DisplayEngine* sourceEngine = reinterpret_cast<DisplayEngine*>(source->dhpdev);
+                if (!sourceEngine) return FALSE;
+                const PixelFormat format = PixelFormatOfPlatformCode(source->iBitmapFormat);
+                if (FAILED(sourceEngine->CreateSurface(&temporary.surface, w, h, format, SurfaceSystemMemory)) ||
+                    !temporary.surface) {
+                    temporary.surface = nullptr;
+                    return FALSE;
+                }
+                SURFOBJ& record = temporary.record;
+                record.dhsurf = nullptr;
+                record.hsurf = reinterpret_cast<HSURF>(&record);
+                record.dhpdev = source->dhpdev;
+                record.hdev = nullptr;
+                record.sizlBitmap = SIZEL{w, h};
+                record.pvBits = temporary.surface->bits;
+                record.pvScan0 = temporary.surface->bits;
+                record.lDelta = temporary.surface->stride;
+                record.iBitmapFormat = source->iBitmapFormat;
+                record.iType = STYPE_BITMAP;
+                temporaryRect = RECTL{0, 0, w, h};
+                RECTL copyDest = temporaryRect;
+                if (!ExecuteBlit(&record, source, nullptr, nullptr, nullptr, &copyDest, sourceRect, nullptr, nullptr,
+                                 nullptr, 0xCCCC, 0)) {
+                    return FALSE;
+                }
+                params.source = temporary.surface;
+                params.sourceRect = &temporaryRect;
+            }
+        } else if (Overlaps(*sourceRect, *destRect)) {
+            if (sourceRect->top == destRect->top) {
+                params.leftToRight = sourceRect->left >= destRect->left ? TRUE : FALSE;
+            } else {
+                params.topToBottom = sourceRect->top >= destRect->top ? TRUE : FALSE;
+            }
+            direction = OverlapDirection(*sourceRect, *destRect);
+        }
+    } else if (params.source) {
+        SetupColorTranslation(xlate, &params.converterState, &params.convertFunction, &params.lookupTable);
+    }
+
+    params.clipRect = (clip && clip->iDComplexity == DC_RECT) ? &clip->rclBounds : nullptr;
+
+    if (FAILED(engine->BeginBlit(&params))) return FALSE;
+
+    HRESULT drawing = S_OK;
+    if (clip && clip->iDComplexity == DC_COMPLEX) {
+        engineCallbacks.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, direction, 0);
+        ENUMRECTS batch;
+        bool more = true;
+        while (more && SUCCEEDED(drawing)) {
+            batch.c = 0;
+            more = engineCallbacks.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != 0;
+            // Never more rectangles than the buffer holds, whatever the count says.
+            const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
+            for (ULONG i = 0; i < count; ++i) {
+                params.clipRect = &batch.arcl[i];
+                drawing = ClipAndBlit(engine, &params);
+                if (FAILED(drawing)) break;
+            }
+        }
+    } else {
+        drawing = ClipAndBlit(engine, &params);
+    }
+
+    const HRESULT end = engine->EndBlit(&params);
+    return (FAILED(drawing) || FAILED(end)) ? FALSE : TRUE;
+}

@@ -1,0 +1,227 @@
+// The panel's software cursor and the blit gates that keep it intact.
+//
+// The panel has no cursor hardware, so the cursor is drawn into the frame
+// buffer: the screen bytes under it are kept in saveUnder, each of the first
+// (up to three) bytes of a covered pixel is ANDed with the pixel's andMask
+// byte and XORed with its xorMask byte, and the saved bytes go back when the
+// cursor moves or must make way for a drawing operation.
+//
+// States: disabled (no shape), hidden (shape set, not on the screen), shown
+// (image in the frame buffer, saveUnder valid) and removed (taken off for one
+// drawing operation; DrawCursor and EraseCursor do nothing until the gate
+// that removed it puts it back).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "device/kaveltadisp.h"
+#include "engine/blt_params.h"
+#include "raster/blit_selection.h"
+#include "raster/generic_blit.h"
+
+namespace {
+
+// The part of the cursor rectangle that lies on the screen, as half-open
+// ranges of screen rows and columns, and the bytes each pixel is made of.
+struct CursorSpan {
+    int64_t firstRow, endRow;
+    int64_t firstColumn, endColumn;
+};
+
+// Rows from top while below bottom, rows above the screen skipped, stopping
+// at the first row below it; the same for columns. The ranges are also kept
+// inside the cursor image, so a rectangle that does not match the image size
+// can never index past the buffers.
+CursorSpan VisibleSpan(const RECTL& rect, int32_t cursorWidth, int32_t cursorHeight, int32_t screenWidth,
+                       int32_t screenHeight) {
+    const int64_t top = rect.top;
+    const int64_t left = rect.left;
+    CursorSpan span;
+    span.firstRow = std::max<int64_t>(top, 0);
+    span.endRow = std::min<int64_t>({rect.bottom, top + cursorHeight, screenHeight});
+    span.firstColumn = std::max<int64_t>(left, 0);
+    span.endColumn = std::min<int64_t>({rect.right, left + cursorWidth, screenWidth});
+    return span;
+}
+
+// Bytes of a screen pixel that the cursor touches: byte 0, byte 1 above 8
+// bits per pixel, byte 2 above 16. A fourth byte of a 32-bit pixel is left
+// as it is.
+int32_t TouchedBytes(int32_t bitsPerPixel) {
+    return bitsPerPixel > 16 ? 3 : bitsPerPixel > 8 ? 2 : 1;
+}
+
+// Cursor images larger than this many bytes in any buffer are refused: every
+// byte must be addressable with a 32-bit offset, as on the device.
+constexpr uint64_t maxCursorBufferBytes = INT32_MAX;
+
+}  // namespace
+
+bool KAVELTADISP::MeetsCursor(const RECTL& r) const {
+    return cursorRect.top < r.bottom && r.top < cursorRect.bottom && cursorRect.left < r.right &&
+           r.left < cursorRect.right;
+}
+
+void KAVELTADISP::DrawCursor() {
+    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 0 || !saveUnder || !andMask || !xorMask) {
+        return;
+    }
+    const int32_t bytesPerPixel = frameBitsPerPixel / 8;
+    const int32_t touched = TouchedBytes(frameBitsPerPixel);
+    uint8_t* const screen = primarySurface->Bits();
+    const intptr_t stride = primarySurface->Stride();
+    const CursorSpan span = VisibleSpan(cursorRect, cursorWidth, cursorHeight, screenWidth, screenHeight);
+    for (int64_t y = span.firstRow; y < span.endRow; ++y) {
+        const size_t i = static_cast<size_t>(y - cursorRect.top);
+        uint8_t* const row = screen + static_cast<intptr_t>(y) * stride;
+        for (int64_t x = span.firstColumn; x < span.endColumn; ++x) {
+            const size_t cell = i * static_cast<size_t>(cursorWidth) + static_cast<size_t>(x - cursorRect.left);
+            uint8_t* const pixel = row + static_cast<intptr_t>(x) * bytesPerPixel;
+            uint8_t* const saved = saveUnder + cell * static_cast<size_t>(bytesPerPixel);
+            for (int32_t b = 0; b < touched; ++b) {
+                saved[b] = pixel[b];
+                pixel[b] = static_cast<uint8_t>((pixel[b] & andMask[cell]) ^ xorMask[cell]);
+            }
+        }
+    }
+    cursorShown = 1;
+}
+
+void KAVELTADISP::EraseCursor() {
+    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 1 || !saveUnder) return;
+    const int32_t bytesPerPixel = frameBitsPerPixel / 8;
+    const int32_t touched = TouchedBytes(frameBitsPerPixel);
+    uint8_t* const screen = primarySurface->Bits();
+    const intptr_t stride = primarySurface->Stride();
+    const CursorSpan span = VisibleSpan(cursorRect, cursorWidth, cursorHeight, screenWidth, screenHeight);
+    for (int64_t y = span.firstRow; y < span.endRow; ++y) {
+        const size_t i = static_cast<size_t>(y - cursorRect.top);
+        uint8_t* const row = screen + static_cast<intptr_t>(y) * stride;
+        for (int64_t x = span.firstColumn; x < span.endColumn; ++x) {
+            const size_t cell = i * static_cast<size_t>(cursorWidth) + static_cast<size_t>(x - cursorRect.left);
+            uint8_t* const pixel = row + static_cast<intptr_t>(x) * bytesPerPixel;
+            const uint8_t* const saved = saveUnder + cell * static_cast<size_t>(bytesPerPixel);
+            for (int32_t b = 0; b < touched; ++b) pixel[b] = saved[b];
+        }
+    }
+    cursorShown = 0;
+}
+
+void KAVELTADISP::ReleaseCursorBuffers() {
+    delete[] saveUnder;
+    delete[] xorMask;
+    delete[] andMask;
+    saveUnder = nullptr;
+    xorMask = nullptr;
+    andMask = nullptr;
+}
+
+HRESULT KAVELTADISP::SetCursorShape(EngineSurface* mask, EngineSurface* /*colour*/, int32_t hotX, int32_t hotY,
+                                    int32_t width, int32_t height) {
+    EraseCursor();
+    ReleaseCursorBuffers();
+    if (!mask) {
+        cursorDisabled = 1;
+        return S_OK;
+    }
+
+    // Sizes of the three buffers, refused when negative or too large to
+    // address; any failure leaves the cursor disabled with no buffers, so
+    // nothing can draw from a missing mask.
+    const uint64_t bytesPerPixel = static_cast<uint64_t>(frameBitsPerPixel / 8);
+    const uint64_t cells = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const bool representable = width >= 0 && height >= 0 && cells <= maxCursorBufferBytes &&
+                               cells * bytesPerPixel <= maxCursorBufferBytes;
+    if (representable) {
+        saveUnder = new (std::nothrow) uint8_t[static_cast<size_t>(cells * bytesPerPixel)];
+        xorMask = new (std::nothrow) uint8_t[static_cast<size_t>(cells)];
+        andMask = new (std::nothrow) uint8_t[static_cast<size_t>(cells)];
+    }
+    if (!representable || !saveUnder || !xorMask || !andMask) {
+        ReleaseCursorBuffers();
+        cursorDisabled = 1;
+        return E_OUTOFMEMORY;
+    }
+    cursorDisabled = 0;
+
+    cursorWidth = width;
+    cursorHeight = height;
+    hotSpotX = hotX;
+    hotSpotY = hotY;
+
+    // Columns past the last whole mask byte of a row have no bits of their
+    // own: they stay transparent (AND 0xFF, XOR 0x00).
+    std::memset(andMask, 0xFF, static_cast<size_t>(cells));
+    std::memset(xorMask, 0x00, static_cast<size_t>(cells));
+
+    // The mask is one bit per pixel, the AND plane in rows 0 to height - 1
+    // and the XOR plane below it; the first pixel of a row is the most
+    // significant bit of its first byte.
+    const uint8_t* const bits = mask->Bits();
+    const intptr_t stride = mask->Stride();
+    const int32_t wholeBytes = width / 8;
+    for (int32_t i = 0; i < height; ++i) {
+        const uint8_t* const andRow = bits + static_cast<intptr_t>(i) * stride;
+        const uint8_t* const xorRow = bits + (static_cast<intptr_t>(i) + height) * stride;
+        uint8_t* const andCells = andMask + static_cast<size_t>(i) * static_cast<size_t>(width);
+        uint8_t* const xorCells = xorMask + static_cast<size_t>(i) * static_cast<size_t>(width);
+        for (int32_t k = 0; k < wholeBytes; ++k) {
+            const uint8_t p = andRow[k];
+            const uint8_t q = xorRow[k];
+            for (int32_t n = 0; n < 8; ++n) {
+                const uint8_t bit = static_cast<uint8_t>(0x80 >> n);
+                andCells[8 * k + n] = (p & bit) ? 0xFF : 0x00;
+                xorCells[8 * k + n] = (q & bit) ? 0xFF : 0x00;
+            }
+        }
+    }
+    // Not drawn here: the next MoveCursor places and draws the new shape.
+    return S_OK;
+}
+
+HRESULT KAVELTADISP::MoveCursor(int32_t x, int32_t y) {
+    EraseCursor();
+    if (x == -1 && y == -1) return S_OK;
+    // The rectangle is kept in 32 bits as on the device; positions so far out
+    // that it wraps give a rectangle with no pixels on the screen.
+    const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    cursorRect.left = wrap(static_cast<int64_t>(x) - hotSpotX);
+    cursorRect.top = wrap(static_cast<int64_t>(y) - hotSpotY);
+    cursorRect.right = wrap(static_cast<int64_t>(cursorRect.left) + cursorWidth);
+    cursorRect.bottom = wrap(static_cast<int64_t>(cursorRect.top) + cursorHeight);
+    DrawCursor();
+    return S_OK;
+}
+
+HRESULT KAVELTADISP::BeginBlit(BltParams* params) {
+    params->blitFunction = DefaultBlit;
+    // The whole operation's rectangles, before any clipping, decide: one
+    // erase here and one redraw in EndBlit serve every clip rectangle. A
+    // missing rectangle stands for the cursor's own, so it always meets.
+    if (cursorShown == 1 && cursorDisabled == 0) {
+        if (params->dest == primarySurface) {
+            if (MeetsCursor(params->destRect ? *params->destRect : cursorRect)) {
+                EraseCursor();
+                cursorRemoved = 1;
+            }
+        }
+        if (params->source == primarySurface) {
+            if (MeetsCursor(params->sourceRect ? *params->sourceRect : cursorRect)) {
+                EraseCursor();
+                cursorRemoved = 1;
+            }
+        }
+    }
+    SelectBlit8(*params);
+    SelectBlit16(*params);
+    return S_OK;
+}
+
+HRESULT KAVELTADISP::EndBlit(BltParams* /*params*/) {
+    if (cursorRemoved == 1) {
+        cursorRemoved = 0;
+        DrawCursor();
+    }
+    return S_OK;
+}

@@ -1,0 +1,60 @@
+#include "engine/color_convert.h"
+
+#include "engine/bit_ops.h"
+
+// Channel i of a bit-field value, moved so that its top bit is bit 31.
+static inline uint32_t ChannelAtTop(const ChannelLayout& layout, int i, ULONG value) {
+    return ShiftLeft(value & layout.masks[i], layout.shifts[i]);
+}
+
+// A channel whose top bit is bit 31, moved into channel i of a layout.
+static inline uint32_t ChannelFromTop(const ChannelLayout& layout, int i, uint32_t top) {
+    return layout.masks[i] & ShiftRight(top, layout.shifts[i]);
+}
+
+ULONG LayoutToRgb(const ChannelLayout& s, ULONG v) {
+    return (ChannelAtTop(s, 0, v) >> 24) | (ChannelAtTop(s, 1, v) >> 16) | (ChannelAtTop(s, 2, v) >> 8);
+}
+
+ULONG LayoutToBgr(const ChannelLayout& s, ULONG v) {
+    return (ChannelAtTop(s, 0, v) >> 8) | (ChannelAtTop(s, 1, v) >> 16) | (ChannelAtTop(s, 2, v) >> 24);
+}
+
+ULONG RgbToLayout(const ChannelLayout& d, ULONG v) {
+    return ChannelFromTop(d, 0, v << 24) | ChannelFromTop(d, 1, v << 16) | ChannelFromTop(d, 2, v << 8);
+}
+
+ULONG BgrToLayout(const ChannelLayout& d, ULONG v) {
+    return ChannelFromTop(d, 2, v << 24) | ChannelFromTop(d, 1, v << 16) | ChannelFromTop(d, 0, v << 8);
+}
+
+ULONG LayoutToLayout(const ChannelLayout& s, const ChannelLayout& d, ULONG v) {
+    ULONG result = 0;
+    for (int i = 0; i < 3; ++i) result |= ChannelFromTop(d, i, ChannelAtTop(s, i, v));
+    return result;
+}
+
+ULONG MatchBackground(void* state, ULONG value) { return value == *static_cast<const ULONG*>(state) ? 1 : 0; }
+
+ULONG BitfieldsToBitfields(void* state, ULONG value) {
+    const BitfieldConverter* c = static_cast<const BitfieldConverter*>(state);
+    return LayoutToLayout(c->source, c->destination, value);
+}
+
+ULONG BitfieldsToRgb(void* state, ULONG value) {
+    return LayoutToRgb(static_cast<const BitfieldConverter*>(state)->source, value);
+}
+
+ULONG BitfieldsToBgr(void* state, ULONG value) {
+    return LayoutToBgr(static_cast<const BitfieldConverter*>(state)->source, value);
+}
+
+ULONG RgbToBitfields(void* state, ULONG value) {
+    return RgbToLayout(static_cast<const BitfieldConverter*>(state)->destination, value);
+}
+
+ULONG BgrToBitfields(void* state, ULONG value) {
+    return BgrToLayout(static_cast<const BitfieldConverter*>(state)->destination, value);
+}
+
+ULONG SwapRedBlue(void*, ULONG value) { return SwapRedAndBlue(value); }

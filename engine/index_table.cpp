@@ -1,0 +1,31 @@
+#include "engine/index_table.h"
+
+#include "engine/color_convert.h"
+#include "engine/palette_reader.h"
+#include "engine/realize_color.h"
+
+void BuildIndexTable(IndexTable* table, XLATEOBJ* xlate) {
+    // The source palette's RGB colours go straight into the table, to be
+    // translated in place.
+    const ULONG count = ReadPalette(xlate, XO_SRCPALETTE, maxPaletteEntries, table->values);
+
+    if (xlate->iDstType == PAL_INDEXED) {
+        ULONG palette[maxPaletteEntries];
+        const ULONG paletteCount = ReadPalette(xlate, XO_DESTPALETTE, maxPaletteEntries, palette);
+        for (ULONG i = 0; i < count; ++i)
+            table->values[i] = DrvRealizeColor(PAL_INDEXED, paletteCount, palette, table->values[i]);
+        return;
+    }
+
+    table->destination = BuildChannelLayout(xlate, XO_DESTPALETTE, xlate->iDstType);
+    switch (xlate->iDstType) {
+    case PAL_BITFIELDS:
+        for (ULONG i = 0; i < count; ++i) table->values[i] = RgbToLayout(table->destination, table->values[i]);
+        break;
+    case PAL_BGR:
+        for (ULONG i = 0; i < count; ++i) table->values[i] = SwapRedAndBlue(table->values[i]);
+        break;
+    default:  // PAL_RGB: the colours as they are
+        break;
+    }
+}

@@ -1,0 +1,61 @@
+#include "engine/realize_color.h"
+
+#include "engine/bit_ops.h"
+#include "engine/color_convert.h"
+
+// Bit-field palettes are described by up to four masks; mask k takes byte k
+// of an RGB colour.
+constexpr ULONG maxRealizeMasks = 4;
+
+ULONG DrvRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
+    switch (type) {
+    case PAL_INDEXED: {
+        if (!entries) return 0;
+        uint32_t bestDistance = 0xFFFFFFFFu;
+        ULONG best = 0;
+        for (ULONG i = 0; i < count; ++i) {
+            const uint32_t distance = ColourDistance(entries[i], rgb);
+            if (distance == 0) return i;
+            if (distance <= bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        return best;
+    }
+    case PAL_BITFIELDS: {
+        if (!entries) return 0;
+        const ULONG masks = count < maxRealizeMasks ? count : maxRealizeMasks;
+        ULONG result = 0;
+        for (ULONG k = 0; k < masks; ++k) {
+            const ULONG mask = entries[k];
+            // Byte k to the top of the word, then down to the mask's top bit.
+            result |= mask & ShiftRight(ShiftLeft(rgb, 24 - 8 * k), 32 - BitLength(mask));
+        }
+        return result;
+    }
+    case PAL_RGB: return rgb;
+    case PAL_BGR: return SwapRedAndBlue(rgb);
+    default: return 0;
+    }
+}
+
+ULONG DrvUnrealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG value) {
+    switch (type) {
+    case PAL_INDEXED: return (entries && value < count) ? entries[value] : 0;
+    case PAL_BITFIELDS: {
+        if (!entries) return 0;
+        const ULONG masks = count < maxRealizeMasks ? count : maxRealizeMasks;
+        ULONG result = 0;
+        for (ULONG k = 0; k < masks; ++k) {
+            const ULONG mask = entries[k];
+            // The channel to the top of the word, then down to byte k.
+            result |= ShiftRight(ShiftLeft(value & mask, 32 - BitLength(mask)), 24 - 8 * k);
+        }
+        return result;
+    }
+    case PAL_RGB: return value;
+    case PAL_BGR: return SwapRedAndBlue(value);
+    default: return 0;
+    }
+}

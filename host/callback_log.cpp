@@ -1,0 +1,89 @@
+#include "host/callback_log.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace kdxhost {
+namespace {
+
+struct CallbackEntry {
+    uint64_t count = 0;
+    std::array<uintptr_t, maxCallbackArguments> arguments{};
+    int failAfter = 0;  // calls still to pass before one fails; 0 = no failure pending
+};
+
+struct CallLogState {
+    std::array<CallbackEntry, callbackCount> entries;
+    uint64_t unknownRecords = 0;
+};
+
+CallLogState& State() {
+    static CallLogState state;
+    return state;
+}
+
+constexpr const char* callbackNames[callbackCount] = {
+    "BRUSHOBJ_pvAllocRbrush", "BRUSHOBJ_pvGetRbrush",   "CLIPOBJ_cEnumStart",    "CLIPOBJ_bEnum",
+    "PALOBJ_cGetColors",      "PATHOBJ_vEnumStart",     "PATHOBJ_bEnum",         "PATHOBJ_vGetBounds",
+    "XLATEOBJ_cGetPalette",   "EngCreateDeviceSurface", "EngDeleteSurface",      "EngCreateDeviceBitmap",
+    "EngCreatePalette",
+};
+
+bool Valid(Callback callback) {
+    const int i = static_cast<int>(callback);
+    return i >= 0 && i < callbackCount;
+}
+
+}  // namespace
+
+const char* CallbackName(Callback callback) {
+    return Valid(callback) ? callbackNames[static_cast<int>(callback)] : "unknown callback";
+}
+
+uint64_t CallCount(Callback callback) {
+    return Valid(callback) ? State().entries[static_cast<int>(callback)].count : 0;
+}
+
+uintptr_t LastArgument(Callback callback, size_t index) {
+    if (!Valid(callback) || index >= maxCallbackArguments) return 0;
+    return State().entries[static_cast<int>(callback)].arguments[index];
+}
+
+uint64_t UnknownRecordCount() { return State().unknownRecords; }
+
+void ResetCallLog() {
+    for (CallbackEntry& entry : State().entries) {
+        entry.count = 0;
+        entry.arguments.fill(0);
+    }
+    State().unknownRecords = 0;
+}
+
+void FailCallback(Callback callback, int n) {
+    if (!Valid(callback) || n < 1) return;
+    State().entries[static_cast<int>(callback)].failAfter = n;
+}
+
+void ClearCallbackFailures() {
+    for (CallbackEntry& entry : State().entries) entry.failAfter = 0;
+}
+
+namespace detail {
+
+bool EnterCallback(Callback callback, std::initializer_list<uintptr_t> arguments) {
+    CallbackEntry& entry = State().entries[static_cast<int>(callback)];
+    ++entry.count;
+    entry.arguments.fill(0);
+    size_t i = 0;
+    for (uintptr_t argument : arguments) {
+        if (i == maxCallbackArguments) break;
+        entry.arguments[i++] = argument;
+    }
+    if (entry.failAfter > 0 && --entry.failAfter == 0) return true;
+    return false;
+}
+
+void NoteUnknownRecord() { ++State().unknownRecords; }
+
+}  // namespace detail
+}  // namespace kdxhost

@@ -1,0 +1,196 @@
+#include "raster/draw_line.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/display_engine.h"
+#include "engine/engine_surface.h"
+#include "raster/rop2_masks.h"
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "destination words are little-endian, as on the device");
+
+// Steps of one pixel along the major axis and, when the error term says so,
+// along the minor axis, for each octant.
+struct OctantSteps {
+    int32_t majorX;
+    int32_t majorY;
+    int32_t minorX;
+    int32_t minorY;
+};
+
+constexpr OctantSteps stepsByOctant[8] = {
+    {+1, 0, 0, +1},  // 0: +x major, +y minor
+    {0, +1, +1, 0},  // 1: +y major, +x minor
+    {0, +1, -1, 0},  // 2: +y major, -x minor
+    {-1, 0, 0, +1},  // 3: -x major, +y minor
+    {-1, 0, 0, -1},  // 4: -x major, -y minor
+    {0, -1, -1, 0},  // 5: -y major, -x minor
+    {0, -1, +1, 0},  // 6: -y major, +x minor
+    {+1, 0, 0, -1},  // 7: +x major, -y minor
+};
+
+// The two raster operations a line can use, indexed by the pixel's style bit
+// (0: the foreground operation in the low byte of the mix, 1: the background
+// one in the high byte). An invalid code is only an error once a pixel
+// selects it.
+struct PixelOperations {
+    Rop2Masks masks[2];
+    bool valid[2];
+};
+
+PixelOperations OperationsOfMix(uint16_t mix) {
+    PixelOperations ops{};
+    const uint32_t codes[2] = {mix & 0xFFu, static_cast<uint32_t>(mix >> 8)};
+    for (int i = 0; i < 2; ++i) {
+        ops.valid[i] = IsValidRop2(codes[i]);
+        ops.masks[i] = ops.valid[i] ? rop2MasksByCode[codes[i]] : Rop2Masks{};
+    }
+    return ops;
+}
+
+// The Bresenham walk shared by both pixel layouts: the position lives in the
+// caller's address (and word index); this only decides, per pixel, whether
+// the minor step is taken. With no minor delta the error term is never read.
+class MinorStepper {
+public:
+    MinorStepper(const LineParams& p) : error(p.errorTerm), minorDelta(p.minorDelta), majorDelta(p.majorDelta) {}
+
+    bool TakeMinorStep() {
+        if (minorDelta == 0) return false;
+        error += minorDelta;
+        if (error < 0) return false;
+        error -= majorDelta;
+        return true;
+    }
+
+private:
+    // 64 bits, so that a record whose fields do not hold the usual relation
+    // between error term and deltas still cannot overflow.
+    int64_t error;
+    int64_t minorDelta;
+    int64_t majorDelta;
+};
+
+uint32_t LoadWord(const uint8_t* address) {
+    uint32_t word;
+    std::memcpy(&word, address, sizeof word);
+    return word;
+}
+
+void StoreWord(uint8_t* address, uint32_t word) { std::memcpy(address, &word, sizeof word); }
+
+// 24 bits per pixel: three bytes per pixel, each combined with its pen byte
+// and written back at once.
+HRESULT DrawLine24(const LineParams& p, const PixelOperations& ops) {
+    const OctantSteps& steps = stepsByOctant[p.octant];
+    const ptrdiff_t stride = p.dest->stride;
+    const ptrdiff_t majorStep = 3 * steps.majorX + stride * steps.majorY;
+    const ptrdiff_t minorStep = 3 * steps.minorX + stride * steps.minorY;
+    const uint32_t pen[3] = {p.solidColor & 0xFFu, (p.solidColor >> 8) & 0xFFu, (p.solidColor >> 16) & 0xFFu};
+
+    uint8_t* const bits = p.dest->bits;
+    ptrdiff_t offset = static_cast<ptrdiff_t>(p.yStart) * stride + 3 * static_cast<ptrdiff_t>(p.xStart);
+    uint32_t style = std::rotr(p.styleMask, static_cast<int>(p.stylePosition & 31));
+    MinorStepper stepper(p);
+
+    for (int32_t k = 0;;) {
+        const uint32_t choice = style & 1;
+        if (!ops.valid[choice]) return E_INVALIDARG;
+        uint8_t* pixel = bits + offset;
+        for (int b = 0; b < 3; ++b) {
+            pixel[b] = static_cast<uint8_t>(ApplyRop2(ops.masks[choice], pen[b], pixel[b]));
+        }
+        if (++k == p.pixelCount) break;
+        style = std::rotr(style, 1);
+        offset += majorStep;
+        if (stepper.TakeMinorStep()) offset += minorStep;
+    }
+    return S_OK;
+}
+
+// 1, 2, 4, 8, 16 and 32 bits per pixel: the destination is read and written
+// as aligned 32-bit little-endian words, one cached word at a time. Pixel i of
+// a word occupies the bits mask(i); below 8 bits per pixel the first pixel of
+// each byte is in its most significant bits.
+HRESULT DrawLineWords(const LineParams& p, const PixelOperations& ops, int32_t bpp) {
+    const int32_t pixelsPerWord = 32 / bpp;
+    const uint32_t pixelMask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1u;
+    uint32_t mask[32];
+    uint32_t pen[32];
+    for (int32_t i = 0; i < pixelsPerWord; ++i) {
+        const int32_t shift = bpp < 8 ? ((8 - bpp) ^ (i * bpp)) : i * bpp;
+        mask[i] = pixelMask << shift;
+        pen[i] = (p.solidColor & pixelMask) << shift;
+    }
+
+    const OctantSteps& steps = stepsByOctant[p.octant];
+    const ptrdiff_t stride = p.dest->stride;
+    const ptrdiff_t majorStep = stride * steps.majorY;
+    const ptrdiff_t minorStep = stride * steps.minorY;
+
+    // The word that holds the first pixel, and the pixel's index in it (the
+    // start index rounds toward minus infinity, so it is never negative).
+    const int64_t startWord = (static_cast<int64_t>(p.xStart) * bpp) >> 5;
+    int32_t index = static_cast<int32_t>(p.xStart - startWord * pixelsPerWord);
+    ptrdiff_t offset = static_cast<ptrdiff_t>(p.yStart) * stride + static_cast<ptrdiff_t>(startWord) * 4;
+
+    uint8_t* const bits = p.dest->bits;
+    ptrdiff_t cachedOffset = offset;
+    uint32_t cached = LoadWord(bits + cachedOffset);
+    uint32_t style = std::rotr(p.styleMask, static_cast<int>(p.stylePosition & 31));
+    MinorStepper stepper(p);
+
+    for (int32_t k = 0;;) {
+        const uint32_t choice = style & 1;
+        // The pixels combined into the cached word since its last store are
+        // dropped with it.
+        if (!ops.valid[choice]) return E_INVALIDARG;
+        const uint32_t result = ApplyRop2(ops.masks[choice], pen[index], cached);
+        cached = (cached & ~mask[index]) | (result & mask[index]);
+        if (++k == p.pixelCount) break;
+        style = std::rotr(style, 1);
+
+        index += steps.majorX;
+        offset += majorStep;
+        if (stepper.TakeMinorStep()) {
+            index += steps.minorX;
+            offset += minorStep;
+        }
+        if (index < 0) {
+            offset -= 4;
+            index += pixelsPerWord;
+        } else if (index >= pixelsPerWord) {
+            offset += 4;
+            index -= pixelsPerWord;
+        }
+        if (offset != cachedOffset) {
+            StoreWord(bits + cachedOffset, cached);
+            cachedOffset = offset;
+            cached = LoadWord(bits + cachedOffset);
+        }
+    }
+    StoreWord(bits + cachedOffset, cached);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT DrawLine(DisplayEngine* engine, const LineParams* params) {
+    if (params == nullptr || params->dest == nullptr) return E_INVALIDARG;
+    const LineParams& p = *params;
+    if (p.dest->needsSync && engine != nullptr) engine->SyncBeforeAccess();
+    if (p.octant < 0 || p.octant > 7) return E_INVALIDARG;
+    // Formats without a depth (and values outside the format table) cannot be
+    // drawn on.
+    const int32_t bpp = BitsPerPixel(p.dest->format);
+    if (bpp == 0) return E_INVALIDARG;
+    if (p.pixelCount <= 0) return S_OK;
+
+    const PixelOperations ops = OperationsOfMix(p.mix);
+    if (bpp == 24) return DrawLine24(p, ops);
+    return DrawLineWords(p, ops, bpp);
+}

@@ -1,0 +1,109 @@
+// Path filling: every figure of the path is closed and turned into edges, and
+// the interior (non-zero winding) is painted span by span through the
+// engine's blit machinery, so fills get the same brushes, raster operations,
+// fast paths and cursor protection as blits.
+#include <algorithm>
+
+#include "ddi/blit_driver.h"
+#include "ddi/module_state.h"
+#include "ddi/surface_wrapper.h"
+#include "engine/display_engine.h"
+#include "raster/edge_table.h"
+
+namespace {
+
+// Adds the edges of the path's records; false when an edge could not be
+// stored (enumeration then stops after the current record).
+bool CollectEdges(EdgeTable* table, PATHOBJ* path) {
+    engineCallbacks.PATHOBJ_vEnumStart(path);
+    POINTFIX lastPoint{};
+    POINTFIX figureStart{};
+    bool started = false;
+    bool more = true;
+    bool ok = true;
+    while (more && ok) {
+        PATHDATA data{};
+        more = engineCallbacks.PATHOBJ_bEnum(path, &data) != 0;
+        if (data.count == 0 || !data.pptfx) break;
+        const POINTFIX* points = data.pptfx;
+        if (!started) {
+            // A path that does not begin with a new subpath starts its first
+            // figure, and its last point, at its first point.
+            lastPoint = figureStart = points[0];
+            started = true;
+        }
+        if (data.flags & PD_BEGINSUBPATH) {
+            figureStart = points[0];
+        } else if (FAILED(AddEdge(table, lastPoint.x, lastPoint.y, points[0].x, points[0].y))) {
+            ok = false;
+        }
+        for (ULONG i = 0; i + 1 < data.count; ++i) {
+            if (FAILED(AddEdge(table, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y))) ok = false;
+        }
+        const POINTFIX& end = points[data.count - 1];
+        if (data.flags & PD_ENDSUBPATH) {
+            // Every figure is filled closed, whether or not it asks for it.
+            if (FAILED(AddEdge(table, end.x, end.y, figureStart.x, figureStart.y))) ok = false;
+        } else {
+            lastPoint = end;
+        }
+    }
+    return ok;
+}
+
+class EdgeTableHolder {
+public:
+    explicit EdgeTableHolder(uint32_t n) { InitEdgeTable(&table, n); }
+    ~EdgeTableHolder() { FreeEdgeTable(&table); }
+    EdgeTable table;
+};
+
+}  // namespace
+
+BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG) {
+    if (!surface || !path || !brush) return FALSE;
+    EdgeTableHolder edges(path->cCurves);
+    SurfaceWrapper wrapper(surface, nullptr, nullptr);
+    DisplayEngine* engine = reinterpret_cast<DisplayEngine*>(surface->dhpdev);
+    if (!engine || !wrapper.surface || BitsPerPixel(wrapper.surface->format) == 0) return FALSE;
+
+    BltParams params{};
+    params.dest = wrapper.surface;
+    params.fillColor = brush->iSolidColor;
+    params.rop4 = Rop4FromMix(mix);
+    params.brushOrigin = brushOrigin;
+    params.leftToRight = TRUE;
+    params.topToBottom = TRUE;
+    if (brush->iSolidColor == NoSolidColor) {
+        void* realized = brush->pvRbrush;
+        if (!realized) realized = engineCallbacks.BRUSHOBJ_pvGetRbrush(brush);
+        if (!realized) return FALSE;
+        params.brush = static_cast<EngineSurface*>(realized);
+    }
+
+    if (FAILED(engine->BeginBlit(&params))) return FALSE;
+
+    const bool collected = CollectEdges(&edges.table, path);
+
+    HRESULT fill = S_OK;
+    if (!clip || clip->iDComplexity == DC_TRIVIAL) {
+        fill = FillEdges(&edges.table, &params, nullptr, engine);
+    } else if (clip->iDComplexity == DC_RECT) {
+        fill = FillEdges(&edges.table, &params, &clip->rclBounds, engine);
+    } else {
+        ENUMRECTS batch;
+        bool more = true;
+        while (more && SUCCEEDED(fill)) {
+            batch.c = 0;
+            more = engineCallbacks.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != 0;
+            const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
+            for (ULONG i = 0; i < count && SUCCEEDED(fill); ++i) {
+                fill = FillEdges(&edges.table, &params, &batch.arcl[i], engine);
+            }
+        }
+    }
+
+    const HRESULT end = engine->EndBlit(&params);
+    return (FAILED(fill) || FAILED(end) || !collected) ? FALSE : TRUE;
+}
