@@ -272,7 +272,9 @@ TEST_F(StrokeThroughHost, DestinationWithoutPixelDepthFails) {
         Brush brush(1);
         EXPECT_EQ(display.DrvStrokePath(target, &path, nullptr, nullptr, &brush, nullptr, nullptr, copyPen), FALSE)
             << format;
-        if (target.ByteCount() > 0) EXPECT_TRUE(target.GuardsIntact());
+        if (target.ByteCount() > 0) {
+            EXPECT_TRUE(target.GuardsIntact());
+        }
     }
 }
 
