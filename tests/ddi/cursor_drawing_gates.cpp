@@ -150,3 +150,23 @@ TEST_F(CursorDrawingGates, FilledPathOverThePointer) {
 }
 
 }  // namespace
+
+// A mirrored stretch onto the panel gives an inverted destination rectangle;
+// one that covers the pointer takes it off like any other drawing, so the
+// pointer's save-under never puts old pixels back over the stretch.
+TEST_F(CursorDrawingGates, MirroredStretchOverThePointer) {
+    Bitmap icon(8, 6, BMF_16BPP);
+    for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 8; ++x) icon.Set(x, y, 0x0841u * static_cast<uint32_t>(x + 8 * y + 1));
+    }
+    for (const RECTL mirrored : {RECTL{pointerX + 30, pointerY - 6, pointerX - 10, pointerY + 26},
+                                 RECTL{pointerX - 10, pointerY + 26, pointerX + 30, pointerY - 6}}) {
+        RECTL dest = mirrored;
+        RECTL source{0, 0, 8, 6};
+        CheckAgainstDrawingWithoutPointer([&] {
+            dest = mirrored;
+            EXPECT_TRUE(display.DrvAnyBlt(display.Screen(), &icon, nullptr, nullptr, nullptr, nullptr, &dest,
+                                          &source, nullptr, nullptr, nullptr, 0xCCCC, 0, 0));
+        });
+    }
+}
