@@ -56,8 +56,11 @@ TEST(Documentation, EveryExampleIsAcceptedAndRuns) {
         std::ostringstream out, err;
         const ExitCode code = RunScriptText("example", "", examples[i], options, out, err);
         const bool readsFiles = std::regex_search(examples[i], std::regex("(^|\n)(load|load-pointer|expect) "));
-        if (readsFiles) EXPECT_TRUE(code == ExitCode::Success || code == ExitCode::FileError) << err.str();
-        else EXPECT_EQ(code, ExitCode::Success) << err.str();
+        if (readsFiles) {
+            EXPECT_TRUE(code == ExitCode::Success || code == ExitCode::FileError) << err.str();
+        } else {
+            EXPECT_EQ(code, ExitCode::Success) << err.str();
+        }
     }
 }
 
@@ -87,8 +90,11 @@ TEST(Documentation, EveryCommandHeadingNamesEveryOption) {
             EXPECT_NE(headings.find(written), std::string::npos) << spec.name << ": " << written;
         }
         // Forms are written with their keyword.
-        for (const ParameterSpec& p : spec.positional)
-            if (p.kind == ValueKind::Keyword) EXPECT_NE(headings.find(p.name), std::string::npos) << spec.name;
+        for (const ParameterSpec& p : spec.positional) {
+            if (p.kind == ValueKind::Keyword) {
+                EXPECT_NE(headings.find(p.name), std::string::npos) << spec.name;
+            }
+        }
     }
 }
 

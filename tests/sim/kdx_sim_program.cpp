@@ -116,8 +116,11 @@ TEST(KdxSimProgram, BadCommandLinesAndMissingScriptsHaveTheirStatus) {
     for (const BadCall& c : cases) {
         const ProgramRun run = KdxSim(c.name, c.arguments, "bitmap b 1 1 1bpp\n");
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
-        if (c.err) EXPECT_EQ(run.err, c.err) << c.name;
-        else EXPECT_EQ(run.err.rfind("<stdin>:1:1: error: bitmap: the display could not be started", 0), 0u) << run.err;
+        if (c.err) {
+            EXPECT_EQ(run.err, c.err) << c.name;
+        } else {
+            EXPECT_EQ(run.err.rfind("<stdin>:1:1: error: bitmap: the display could not be started", 0), 0u) << run.err;
+        }
     }
 }
 
