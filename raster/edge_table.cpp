@@ -171,9 +171,28 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
     return S_OK;
 }
 
+namespace {
+
+// Points the record's destination rectangle at the span for the length of
+// one fill and gives the record its own rectangle back afterwards, so that it
+// never keeps the address of a span that no longer exists.
+class SpanTarget {
+public:
+    SpanTarget(BltParams* blit, RECTL* span) : blit_(blit), previous_(blit->destRect) { blit->destRect = span; }
+    ~SpanTarget() { blit_->destRect = previous_; }
+    SpanTarget(const SpanTarget&) = delete;
+    SpanTarget& operator=(const SpanTarget&) = delete;
+
+private:
+    BltParams* blit_;
+    RECTL* previous_;
+};
+
+}  // namespace
+
 HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
     RECTL span{};
-    blit->destRect = &span;
+    const SpanTarget target(blit, &span);
     if (table->edgeCount < 1) return S_OK;
     if (!table->startList) BuildLists(table);
 
@@ -183,7 +202,8 @@ HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         if (table->firstRow >= clip->bottom || table->endRow < clip->top) return S_OK;
     }
 
-    Edge* active = nullptr;
+    Edge*& active = table->activeList;
+    active = nullptr;
     Edge* starting = table->startList;
     Edge* ending = table->endList;
     for (int32_t row = table->firstRow; row < table->endRow && (!clip || row < clip->bottom); ++row) {
