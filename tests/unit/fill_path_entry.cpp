@@ -35,20 +35,25 @@ public:
         HRESULT BeginBlit(BltParams* params) override {
             atBegin.push_back(*params);
             params->blitFunction = &FillRig::RecordSpan;
-            return S_OK;
+            return beginStatus;
         }
         HRESULT EndBlit(BltParams*) override {
             ++ends;
-            return S_OK;
+            return endStatus;
         }
         std::vector<BltParams> atBegin;
         int ends = 0;
+        HRESULT beginStatus = S_OK;
+        HRESULT endStatus = S_OK;
     };
 
     FillRig() {
         active = this;
         engineCallbacks = ENGCALLBACKS{};
-        engineCallbacks.PATHOBJ_vEnumStart = [](PATHOBJ*) { active->nextRecord = 0; };
+        engineCallbacks.PATHOBJ_vEnumStart = [](PATHOBJ*) {
+            active->nextRecord = 0;
+            ++active->pathStarts;
+        };
         engineCallbacks.PATHOBJ_bEnum = [](PATHOBJ*, PATHDATA* data) -> BOOL {
             FillRig& r = *active;
             if (r.nextRecord >= r.records.size()) {
@@ -119,6 +124,7 @@ public:
     size_t nextRecord = 0;
     size_t nextBatch = 0;
     int batchesRead = 0;
+    int pathStarts = 0;
     int realizations = 0;
     PVOID realized = nullptr;
     std::vector<RECTL> spans;
@@ -251,6 +257,33 @@ TEST(FillPathEntry, FailingSpanStopsTheClipEnumeration) {
     EXPECT_EQ(rig.spans.size(), 5u);
     EXPECT_EQ(rig.batchesRead, 1);
     EXPECT_EQ(rig.engine.ends, 1);
+}
+
+// The cursor gate: when it cannot be opened nothing is read or drawn and it
+// is not closed; once open it is closed after the fill, and a failure to
+// close it fails the call.
+TEST(FillPathEntry, GateFailuresFailTheCall) {
+    const struct {
+        const char* name;
+        HRESULT begin;
+        HRESULT end;
+        int pathStarts;
+        size_t spans;
+        int ends;
+    } cases[] = {
+        {"BeginBlit fails", E_OUTOFMEMORY, S_OK, 0, 0, 0},
+        {"EndBlit fails", S_OK, E_INVALIDARG, 1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        FillRig rig;
+        rig.records = {Square(0, 0, 5, 3)};
+        rig.engine.beginStatus = c.begin;
+        rig.engine.endStatus = c.end;
+        EXPECT_EQ(rig.Fill(nullptr), FALSE) << c.name;
+        EXPECT_EQ(rig.pathStarts, c.pathStarts) << c.name;
+        EXPECT_EQ(rig.spans.size(), c.spans) << c.name;
+        EXPECT_EQ(rig.engine.ends, c.ends) << c.name;
+    }
 }
 
 // A single rectangle is taken from the bounds and nothing is enumerated; a
