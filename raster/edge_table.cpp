@@ -173,26 +173,7 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
 
 namespace {
 
-// Points the record's destination rectangle at the span for the length of
-// one fill and gives the record its own rectangle back afterwards, so that it
-// never keeps the address of a span that no longer exists.
-class SpanTarget {
-public:
-    SpanTarget(BltParams* blit, RECTL* span) : blit_(blit), previous_(blit->destRect) { blit->destRect = span; }
-    ~SpanTarget() { blit_->destRect = previous_; }
-    SpanTarget(const SpanTarget&) = delete;
-    SpanTarget& operator=(const SpanTarget&) = delete;
-
-private:
-    BltParams* blit_;
-    RECTL* previous_;
-};
-
-}  // namespace
-
-HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
-    RECTL span{};
-    const SpanTarget target(blit, &span);
+HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
     if (table->edgeCount < 1) return S_OK;
     if (!table->startList) BuildLists(table);
 
@@ -252,4 +233,18 @@ HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         }
     }
     return S_OK;
+}
+
+}  // namespace
+
+HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
+    // Every span is drawn through the record with its destination rectangle
+    // pointing here; the record gets its own rectangle back afterwards, so it
+    // never keeps the address of this call's span.
+    RECTL span{};
+    RECTL* const ownRect = blit->destRect;
+    blit->destRect = &span;
+    const HRESULT status = PaintRows(table, blit, clip, engine, span);
+    blit->destRect = ownRect;
+    return status;
 }
