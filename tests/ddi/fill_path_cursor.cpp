@@ -40,7 +40,7 @@ TEST_F(FillCursor, FillsOverAndBesideThePointerLeaveItIntact) {
         {"failing: the mix needs a mask", {filltest::PixelRect(120, 90, 200, 150)}, 0x000D, FALSE},
     };
     for (const auto& c : cases) {
-        filltest::Restore(display.ScreenPixels(), original);
+        Paint(original);
         ASSERT_EQ(SetShape(mask.get(), 4, 3, left + 4, top + 3), SPS_ACCEPT_NOEXCLUDE) << c.name;
         ASSERT_TRUE(PanelIs(WithPointer(original, p, left, top))) << c.name;
 
