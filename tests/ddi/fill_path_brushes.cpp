@@ -18,8 +18,8 @@ using namespace kdxhost;
 
 namespace {
 
-// A self-intersecting figure and a rectangle overlapping it in the same
-// direction, on a 37 x 29 surface.
+// A self-intersecting figure and a rectangle overlapping it, on a 37 x 29
+// surface.
 const std::vector<Figure> figures = {
     {{20, 30}, {560, 70}, {90, 440}, {500, 400}, {300, 8}},
     {{16 * 20, 16 * 10}, {16 * 35, 16 * 10}, {16 * 35, 16 * 27}, {16 * 20, 16 * 27}},
@@ -180,8 +180,8 @@ TEST_F(FillBrushes, MixesCombineBrushAndDestination) {
 }
 
 // R2_XORPEN twice gives the picture back: every covered pixel is painted
-// exactly once per fill, overlaps of same-direction figures and the
-// rectangles of a complex clip included.
+// exactly once per fill, where figures overlap with a winding of 2 or more
+// and across the rectangles of a complex clip too.
 TEST_F(FillBrushes, XorFilledTwiceRestores) {
     std::mt19937 random(61);
     const std::vector<RECTL> rects = {{0, 0, 20, 12}, {20, 0, 37, 5}, {3, 12, 30, 29}, {30, 20, 37, 29}};
