@@ -183,7 +183,8 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         if (table->firstRow >= clip->bottom || table->endRow < clip->top) return S_OK;
     }
 
-    Edge* active = nullptr;
+    Edge*& active = table->activeList;
+    active = nullptr;
     Edge* starting = table->startList;
     Edge* ending = table->endList;
     for (int32_t row = table->firstRow; row < table->endRow && (!clip || row < clip->bottom); ++row) {

@@ -2,6 +2,7 @@
 // centres have a non-zero winding number, left and top boundaries inside.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -149,6 +150,39 @@ TEST_F(EdgeTableFill, BlitFailureEndsTheFill) {
     EXPECT_EQ(canvas.calls, 1);
 }
 
+// The spans are handed over through the record's destination rectangle; the
+// record gets its own rectangle back on every return, so it never keeps the
+// address of a span that no longer exists.
+TEST_F(EdgeTableFill, RecordGetsItsRectangleBack) {
+    Add({{{0, 0}, {160, 0}, {160, 160}, {0, 160}}});
+    RECTL own{1, 2, 3, 4};
+    const RECTL clip{0, 0, 64, 48};
+    const struct {
+        const char* name;
+        HRESULT blit;
+        const RECTL* clip;
+        HRESULT result;
+    } cases[] = {
+        {"filled", S_OK, nullptr, S_OK},
+        {"clipped", S_OK, &clip, S_OK},
+        {"failing blit", E_OUTOFMEMORY, nullptr, E_OUTOFMEMORY},
+    };
+    for (const auto& c : cases) {
+        for (RECTL* before : {static_cast<RECTL*>(nullptr), &own}) {
+            params.destRect = before;
+            canvas.result = c.blit;
+            EXPECT_EQ(FillEdges(&table, &params, c.clip, nullptr), c.result) << c.name;
+            EXPECT_EQ(params.destRect, before) << c.name;
+        }
+    }
+    EdgeTable empty;
+    InitEdgeTable(&empty, 1);
+    params.destRect = &own;
+    EXPECT_EQ(FillEdges(&empty, &params, nullptr, nullptr), S_OK);
+    EXPECT_EQ(params.destRect, &own);
+    FreeEdgeTable(&empty);
+}
+
 TEST_F(EdgeTableFill, EmptyClipRectanglePaintsNothing) {
     Add({{{0, 0}, {640, 0}, {640, 640}, {0, 640}}});
     for (const RECTL clip : {RECTL{5, 5, 5, 20}, RECTL{5, 5, 20, 5}, RECTL{20, 5, 5, 20}, RECTL{5, 20, 20, 5}}) {
@@ -257,6 +291,23 @@ TEST(EdgeTableGrowth, FailedGrowthLeavesTheTableUnchanged) {
     EXPECT_EQ(table.capacity, 1);
     FreeEdgeTable(&table);
     kdxplatform::ClearFailures();
+}
+
+// Growth whose byte size cannot be asked of the local heap fails without
+// asking it, and leaves the table as it was.
+TEST(EdgeTableGrowth, GrowthWhoseByteSizeOverflowsFailsWithoutAllocating) {
+    for (const int32_t capacity : {INT32_MAX - 100, INT32_MAX, 60000000}) {
+        kdxplatform::ResetCallCounts();
+        EdgeTable table{};
+        table.capacity = capacity;
+        table.edgeCount = capacity;
+        EXPECT_EQ(AddEdge(&table, 0, 0, 16, 32), E_OUTOFMEMORY) << capacity;
+        EXPECT_EQ(table.capacity, capacity);
+        EXPECT_EQ(table.edgeCount, capacity);
+        EXPECT_EQ(table.edges, nullptr);
+        EXPECT_EQ(kdxplatform::CallCount("LocalAlloc"), 0u);
+        EXPECT_EQ(kdxplatform::CallCount("LocalReAlloc"), 0u);
+    }
 }
 
 TEST(EdgeTableGrowth, CountsWhoseByteSizeOverflowsAllocateNothing) {
