@@ -64,6 +64,8 @@ public:
 private:
     bool InitializeHardware();
     void ReleaseCursorBuffers();
+    template <typename Visit>
+    void ForEachVisibleCursorPixel(Visit visit);
 
     bool constructed;
     void* reservation;  // the address space the frame buffer is mapped into

@@ -63,12 +63,11 @@ bool KAVELTADISP::MeetsCursor(const RECTL& r) const {
            r.left < cursorRect.right;
 }
 
-void KAVELTADISP::DrawCursor() {
-    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 0 || !saveUnder || !andMask || !xorMask) {
-        return;
-    }
+// Calls visit(screen pixel, saved bytes, mask cell) for every cursor pixel
+// that lies on the screen, row by row.
+template <typename Visit>
+void KAVELTADISP::ForEachVisibleCursorPixel(Visit visit) {
     const int32_t bytesPerPixel = frameBitsPerPixel / 8;
-    const int32_t touched = TouchedBytes(frameBitsPerPixel);
     uint8_t* const screen = primarySurface->Bits();
     const intptr_t stride = primarySurface->Stride();
     const CursorSpan span = VisibleSpan(cursorRect, cursorWidth, cursorHeight, screenWidth, screenHeight);
@@ -77,34 +76,32 @@ void KAVELTADISP::DrawCursor() {
         uint8_t* const row = screen + static_cast<intptr_t>(y) * stride;
         for (int64_t x = span.firstColumn; x < span.endColumn; ++x) {
             const size_t cell = i * static_cast<size_t>(cursorWidth) + static_cast<size_t>(x - cursorRect.left);
-            uint8_t* const pixel = row + static_cast<intptr_t>(x) * bytesPerPixel;
-            uint8_t* const saved = saveUnder + cell * static_cast<size_t>(bytesPerPixel);
-            for (int32_t b = 0; b < touched; ++b) {
-                saved[b] = pixel[b];
-                pixel[b] = static_cast<uint8_t>((pixel[b] & andMask[cell]) ^ xorMask[cell]);
-            }
+            visit(row + static_cast<intptr_t>(x) * bytesPerPixel, saveUnder + cell * static_cast<size_t>(bytesPerPixel),
+                  cell);
         }
     }
+}
+
+void KAVELTADISP::DrawCursor() {
+    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 0 || !saveUnder || !andMask || !xorMask) {
+        return;
+    }
+    const int32_t touched = TouchedBytes(frameBitsPerPixel);
+    ForEachVisibleCursorPixel([&](uint8_t* pixel, uint8_t* saved, size_t cell) {
+        for (int32_t b = 0; b < touched; ++b) {
+            saved[b] = pixel[b];
+            pixel[b] = static_cast<uint8_t>((pixel[b] & andMask[cell]) ^ xorMask[cell]);
+        }
+    });
     cursorShown = 1;
 }
 
 void KAVELTADISP::EraseCursor() {
     if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 1 || !saveUnder) return;
-    const int32_t bytesPerPixel = frameBitsPerPixel / 8;
     const int32_t touched = TouchedBytes(frameBitsPerPixel);
-    uint8_t* const screen = primarySurface->Bits();
-    const intptr_t stride = primarySurface->Stride();
-    const CursorSpan span = VisibleSpan(cursorRect, cursorWidth, cursorHeight, screenWidth, screenHeight);
-    for (int64_t y = span.firstRow; y < span.endRow; ++y) {
-        const size_t i = static_cast<size_t>(y - cursorRect.top);
-        uint8_t* const row = screen + static_cast<intptr_t>(y) * stride;
-        for (int64_t x = span.firstColumn; x < span.endColumn; ++x) {
-            const size_t cell = i * static_cast<size_t>(cursorWidth) + static_cast<size_t>(x - cursorRect.left);
-            uint8_t* const pixel = row + static_cast<intptr_t>(x) * bytesPerPixel;
-            const uint8_t* const saved = saveUnder + cell * static_cast<size_t>(bytesPerPixel);
-            for (int32_t b = 0; b < touched; ++b) pixel[b] = saved[b];
-        }
-    }
+    ForEachVisibleCursorPixel([&](uint8_t* pixel, const uint8_t* saved, size_t) {
+        for (int32_t b = 0; b < touched; ++b) pixel[b] = saved[b];
+    });
     cursorShown = 0;
 }
 

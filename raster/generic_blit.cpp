@@ -152,7 +152,7 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
                      FirstRow(drawn, destTopToBottom, 0));
 
     const int32_t bpp = BitsPerPixel(dest->format);
-    const uint32_t pixelMask = PixelMaskOfDepth(bpp);
+    const uint32_t pixelMask = PixelMask(bpp);
     const uint32_t fill = rop4 == 0 ? 0 : rop4 == 0xFFFF ? pixelMask : record.fillColor & pixelMask;
     const bool transparent = (record.flags & BltTransparent) != 0;
     const bool scalesHorizontally = horizontal.Scaling() != StretchAxis::Unscaled;

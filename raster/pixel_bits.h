@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/pixel_format.h"
+
 constexpr uint32_t ShiftLeft(uint32_t value, uint32_t count) { return count >= 32 ? 0 : value << count; }
 constexpr uint32_t ShiftRight(uint32_t value, uint32_t count) { return count >= 32 ? 0 : value >> count; }
-
-// 2^bpp - 1: all ones for 32 bits per pixel.
-constexpr uint32_t PixelMaskOfDepth(int32_t bpp) {
-    return bpp <= 0 ? 0 : bpp >= 32 ? 0xFFFFFFFFu : (1u << bpp) - 1u;
-}
 
 // Pixels below 8 bpp are packed with the first pixel in the most significant
 // bits of its byte, while a little-endian word puts byte 0 in its lowest bits.
@@ -21,6 +18,6 @@ constexpr uint32_t PixelMaskOfDepth(int32_t bpp) {
 // above a pixel's position is its shift.
 constexpr uint32_t BitOrderCorrection(int32_t bpp) { return bpp < 8 ? static_cast<uint32_t>(8 - bpp) : 0; }
 
-static_assert(PixelMaskOfDepth(32) == 0xFFFFFFFFu && PixelMaskOfDepth(24) == 0xFFFFFFu && PixelMaskOfDepth(1) == 1);
+static_assert(PixelMask(32) == 0xFFFFFFFFu && PixelMask(24) == 0xFFFFFFu && PixelMask(1) == 1);
 static_assert((0u ^ BitOrderCorrection(1)) == 7 && (13u ^ BitOrderCorrection(1)) == 10);
 static_assert((2u ^ BitOrderCorrection(2)) == 4 && (4u ^ BitOrderCorrection(4)) == 0 && (8u ^ BitOrderCorrection(4)) == 12);

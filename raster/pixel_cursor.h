@@ -51,7 +51,7 @@ public:
     // at column x. The surface must have a depth of 1 to 32 bits.
     void Setup(const EngineSurface& surface, bool leftToRight, bool topToBottom, int64_t x, int64_t y) {
         bpp = BitsPerPixel(surface.format);
-        pixelMask = PixelMaskOfDepth(bpp);
+        pixelMask = PixelMask(bpp);
         bitOrder = BitOrderCorrection(bpp);
         byteWise = bpp == 24;
         base = surface.bits;
