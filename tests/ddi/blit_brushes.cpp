@@ -199,10 +199,10 @@ TEST_P(BrushOrigin, PhaseFollowsTheOrigin) {
         bool given;
         POINTL point;
     };
-    const Origin origins[] = {{"none", false, {0, 0}},      {"zero", true, {0, 0}},
-                              {"inside", true, {3, 5}},     {"negative", true, {-3, -5}},
-                              {"beyond", true, {-19, 27}},  {"farBeyond", true, {100, -100}},
-                              {"oneBrush", true, {8, -8}},  {"pastTheRect", true, {rect.right + 9, rect.bottom + 4}}};
+    const Origin origins[] = {{"none", false, {0, 0}},     {"zero", true, {0, 0}},
+                              {"inside", true, {3, 5}},    {"negative", true, {-3, -5}},
+                              {"beyond", true, {-19, 27}}, {"farBeyond", true, {100, -100}},
+                              {"oneBrush", true, {8, -8}}, {"pastTheRect", true, {rect.right + 9, rect.bottom + 4}}};
 
     for (const Pattern& p : patterns) {
         kdxhost::Brush brush(*p.bitmap, p.translation);
@@ -226,8 +226,8 @@ TEST_P(BrushOrigin, PhaseFollowsTheOrigin) {
                     kdxhost::ClipRegion clip(clipRects);
                     RECTL r = rect;
                     POINTL origin = o.point;
-                    ASSERT_TRUE(display.DrvBitBlt(dest.Ref(), nullptr, nullptr, clipped ? &clip : nullptr, nullptr,
-                                                  &r, nullptr, nullptr, &brush, o.given ? &origin : nullptr, rop));
+                    ASSERT_TRUE(display.DrvBitBlt(dest.Ref(), nullptr, nullptr, clipped ? &clip : nullptr, nullptr, &r,
+                                                  nullptr, nullptr, &brush, o.given ? &origin : nullptr, rop));
                     ASSERT_TRUE(Matches(expected, dest, std::string(p.name) + "." + o.name));
                 }
             }

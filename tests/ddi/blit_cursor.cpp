@@ -132,7 +132,8 @@ TEST_P(PointerSource, CopiesWithoutThePointer) {
 
     RECTL d = c.dest;
     RECTL s = c.source;
-    const kdxhost::SurfaceRef target = c.toBitmap ? kdxhost::SurfaceRef(&bitmap) : kdxhost::SurfaceRef(display.Screen());
+    const kdxhost::SurfaceRef target =
+        c.toBitmap ? kdxhost::SurfaceRef(&bitmap) : kdxhost::SurfaceRef(display.Screen());
     ASSERT_TRUE(display.DrvAnyBlt(target, display.Screen(), nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr,
                                   nullptr, nullptr, 0xCCCC, 0, 0));
     if (c.toBitmap) {

@@ -115,7 +115,8 @@ TEST_P(NothingDrawn, SucceedsAndLeavesTheSurface) {
     RECTL rect{50, 60, 90, 100};
     std::vector<RECTL> rects;
     if (c.clip == KeepCase::Many) {
-        for (LONG i = 0; i < 120; ++i) rects.push_back(RECTL{50 + i % 10 * 4, 60 + i / 10 * 3, 54 + i % 10 * 4, 63 + i / 10 * 3});
+        for (LONG i = 0; i < 120; ++i)
+            rects.push_back(RECTL{50 + i % 10 * 4, 60 + i / 10 * 3, 54 + i % 10 * 4, 63 + i / 10 * 3});
     } else {
         rects = {RECTL{0, 0, 50, 240}, RECTL{90, 0, 320, 240}, RECTL{50, 100, 90, 240}};
     }
@@ -237,8 +238,8 @@ TEST_P(UndrawableDest, IsRefusedUntouched) {
     POINTL from{0, 0};
     for (ROP4 rop : {ROP4{0xCCCC}, ROP4{0xF0F0}, ROP4{0x5555}, ROP4{0x0000}}) {
         RECTL r = rect;
-        EXPECT_FALSE(display.DrvBitBlt(&dest, &source, nullptr, nullptr, nullptr, &r, &from, nullptr, &brush, nullptr,
-                                       rop))
+        EXPECT_FALSE(
+            display.DrvBitBlt(&dest, &source, nullptr, nullptr, nullptr, &r, &from, nullptr, &brush, nullptr, rop))
             << std::hex << rop;
     }
     EXPECT_FALSE(display.DrvPaint(&dest, &clip, &brush, nullptr, 13 | 13 << 8));
@@ -279,8 +280,8 @@ TEST_P(LyingClipCount, DrawsOnlyTheRegion) {
     clip.SetReportedCount(c.reported);
     kdxhost::Brush brush(0x0F0F);
     RECTL rect{0, 0, 320, 240};
-    EXPECT_TRUE(display.DrvBitBlt(dest.Ref(), nullptr, nullptr, &clip, nullptr, &rect, nullptr, nullptr, &brush, nullptr,
-                                  0xF0F0));
+    EXPECT_TRUE(display.DrvBitBlt(dest.Ref(), nullptr, nullptr, &clip, nullptr, &rect, nullptr, nullptr, &brush,
+                                  nullptr, 0xF0F0));
     EXPECT_TRUE(Matches(expected, dest, "fill"));
 }
 

@@ -141,8 +141,8 @@ TEST_P(FormatPair, EveryRopMatchesTheModel) {
             clipRects = {RECTL{l + 2, t - 1, l + 9, t + 6}};
             clip = std::make_unique<kdxhost::ClipRegion>(clipRects[0]);
         } else if (c.clip == ClipUse::Complex) {
-            clipRects = {RECTL{l - 1, t, l + 4, t + 3}, RECTL{l + 6, t, l + 20, t + 3},
-                         RECTL{l, t + 5, l + 11, t + 20}, RECTL{l + 40, t + 40, l + 50, t + 50}};
+            clipRects = {RECTL{l - 1, t, l + 4, t + 3}, RECTL{l + 6, t, l + 20, t + 3}, RECTL{l, t + 5, l + 11, t + 20},
+                         RECTL{l + 40, t + 40, l + 50, t + 50}};
             clip = std::make_unique<kdxhost::ClipRegion>(clipRects);
         }
 
@@ -169,8 +169,7 @@ TEST_P(FormatPair, EveryRopMatchesTheModel) {
         POINTL at = maskPoint;
         POINTL origin = brushOrigin;
         EXPECT_TRUE(display.DrvBitBlt(dest.Ref(), source.Ref(), c.mask ? kdxhost::SurfaceRef(&mask) : nullptr,
-                                      clip.get(), translation.record.get(), &rect, &from, &at, brush, &origin,
-                                      c.rop4));
+                                      clip.get(), translation.record.get(), &rect, &from, &at, brush, &origin, c.rop4));
         EXPECT_TRUE(Matches(expected, dest, c.name));
         if (!sameSurface) {
             EXPECT_TRUE(Matches(sourceImage, source, std::string(c.name) + ".source"));

@@ -22,9 +22,9 @@ struct Move {
 };
 
 constexpr Move moves[] = {
-    {"Right", 3, 0, CD_LEFTUP},        {"Left", -3, 0, CD_RIGHTUP},      {"Down", 0, 2, CD_LEFTUP},
-    {"Up", 0, -2, CD_LEFTDOWN},        {"DownRight", 3, 2, CD_LEFTUP},   {"DownLeft", -3, 2, CD_RIGHTUP},
-    {"UpRight", 3, -2, CD_LEFTDOWN},   {"UpLeft", -3, -2, CD_RIGHTDOWN},
+    {"Right", 3, 0, CD_LEFTUP},      {"Left", -3, 0, CD_RIGHTUP},      {"Down", 0, 2, CD_LEFTUP},
+    {"Up", 0, -2, CD_LEFTDOWN},      {"DownRight", 3, 2, CD_LEFTUP},   {"DownLeft", -3, 2, CD_RIGHTUP},
+    {"UpRight", 3, -2, CD_LEFTDOWN}, {"UpLeft", -3, -2, CD_RIGHTDOWN},
 };
 
 // A banded region over and around r: bands 1 to 3 rows high, each split into
@@ -49,19 +49,29 @@ std::vector<RECTL> BandedRegion(const RECTL& r, std::mt19937& random) {
 
 struct OverlapCase {
     Kind kind;
+    bool bottomUp;
     Move move;
     ROP4 rop4;
 };
 std::string CaseName(const OverlapCase& c) {
-    return std::string(c.kind.name) + c.move.name + (c.rop4 == 0xCCCC ? "Copy" : c.rop4 == 0xEEEE ? "Or" : "Xor");
+    return std::string(c.kind.name) + (c.bottomUp ? "BottomUp" : "") + c.move.name +
+           (c.rop4 == 0xCCCC   ? "Copy"
+            : c.rop4 == 0xEEEE ? "Or"
+                               : "Xor");
 }
 std::ostream& operator<<(std::ostream& out, const OverlapCase& c) { return out << CaseName(c); }
 
 std::vector<OverlapCase> AllCases() {
+    struct Layout {
+        Kind kind;
+        bool bottomUp;
+    };
     std::vector<OverlapCase> cases;
-    for (const Kind& kind : {screen, bpp8, bpp4, mono, bpp24})
+    for (const Layout& l : {Layout{screen, false}, Layout{bpp8, false}, Layout{bpp8, true}, Layout{bpp4, false},
+                            Layout{mono, true}, Layout{bpp24, false}})
         for (const Move& move : moves)
-            for (ROP4 rop : {ROP4{0xCCCC}, ROP4{0xEEEE}, ROP4{0x6666}}) cases.push_back(OverlapCase{kind, move, rop});
+            for (ROP4 rop : {ROP4{0xCCCC}, ROP4{0xEEEE}, ROP4{0x6666}})
+                cases.push_back(OverlapCase{l.kind, l.bottomUp, move, rop});
     return cases;
 }
 
@@ -70,7 +80,7 @@ class OverlappingCopy : public BlitTest, public ::testing::WithParamInterface<Ov
 TEST_P(OverlappingCopy, ArrivesAsFromASnapshot) {
     const OverlapCase& c = GetParam();
     std::mt19937 random(static_cast<uint32_t>(c.move.dx * 31 + c.move.dy * 7 + c.kind.code + c.rop4));
-    Surface surface(display, c.kind, 53, 37);
+    Surface surface(display, c.kind, 53, 37, c.bottomUp);
     surface.Randomize(random);
     const RECTL dest = c.kind.screen ? RECTL{150, 100, 177, 121} : RECTL{11, 9, 38, 30};
     POINTL sourcePoint{dest.left - c.move.dx, dest.top - c.move.dy};

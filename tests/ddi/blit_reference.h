@@ -74,16 +74,19 @@ inline Image Snapshot(const kdxhost::PixelView& view) {
 struct ColourModel {
     enum Kind { Identity, Table, ToMono, Bitfields };
     Kind kind = Identity;
-    std::vector<uint32_t> table;     // Table: indexed by the source value
-    uint32_t background = 0;         // ToMono: this value gives 1, all others 0
-    uint32_t sourceMasks[3] = {};    // Bitfields: red, green, blue
+    std::vector<uint32_t> table;   // Table: indexed by the source value
+    uint32_t background = 0;       // ToMono: this value gives 1, all others 0
+    uint32_t sourceMasks[3] = {};  // Bitfields: red, green, blue
     uint32_t destMasks[3] = {};
 
     uint32_t operator()(uint32_t v) const {
         switch (kind) {
-            case Identity: return v;
-            case Table: return table[v];
-            case ToMono: return v == background ? 1 : 0;
+            case Identity:
+                return v;
+            case Table:
+                return table[v];
+            case ToMono:
+                return v == background ? 1 : 0;
             case Bitfields: {
                 // Each channel keeps its most significant bits.
                 uint32_t out = 0;
@@ -145,8 +148,8 @@ struct BlitModel {
     POINTL maskPoint{0, 0};
     PatternModel pattern;
     bool transparent = false;
-    uint32_t key = 0;          // compared with the untranslated source value
-    std::vector<RECTL> clip;   // empty: not clipped
+    uint32_t key = 0;         // compared with the untranslated source value
+    std::vector<RECTL> clip;  // empty: not clipped
     bool clipped = false;
 };
 

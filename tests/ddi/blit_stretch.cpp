@@ -97,8 +97,8 @@ TEST_P(Stretch, MatchesTheModelAndClipsCleanly) {
 
             RECTL d = destRect;
             RECTL s = g.source;
-            ASSERT_TRUE(display.DrvAnyBlt(dest.Ref(), source.Ref(), nullptr, nullptr, translation.record.get(),
-                                          nullptr, &d, &s, nullptr, nullptr, nullptr, rop, 0, 0));
+            ASSERT_TRUE(display.DrvAnyBlt(dest.Ref(), source.Ref(), nullptr, nullptr, translation.record.get(), nullptr,
+                                          &d, &s, nullptr, nullptr, nullptr, rop, 0, 0));
             ASSERT_TRUE(Matches(expected, dest, std::string(g.name) + ".unclipped"));
             const blitref::Image unclipped = dest.Snapshot();
 
@@ -117,8 +117,8 @@ TEST_P(Stretch, MatchesTheModelAndClipsCleanly) {
             for (const std::vector<RECTL>& rects : clips) {
                 dest.Load(initial);
                 std::unique_ptr<kdxhost::ClipRegion> clip = rects.size() == 1
-                                                                 ? std::make_unique<kdxhost::ClipRegion>(rects[0])
-                                                                 : std::make_unique<kdxhost::ClipRegion>(rects);
+                                                                ? std::make_unique<kdxhost::ClipRegion>(rects[0])
+                                                                : std::make_unique<kdxhost::ClipRegion>(rects);
                 blitref::Image clipped = initial;
                 for (int32_t y = 0; y < clipped.height; ++y)
                     for (int32_t x = 0; x < clipped.width; ++x)
@@ -135,12 +135,11 @@ TEST_P(Stretch, MatchesTheModelAndClipsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Stretch,
-                         ::testing::Values(StretchPair{screen, bpp16}, StretchPair{mono, mono},
-                                           StretchPair{bpp2, bpp2}, StretchPair{bpp4, bpp4}, StretchPair{bpp8, bpp8},
-                                           StretchPair{bpp16, bpp16}, StretchPair{bpp24, bpp24},
-                                           StretchPair{bpp32, bpp32}, StretchPair{screen, bpp4},
-                                           StretchPair{screen, bpp32}, StretchPair{bpp8, mono},
-                                           StretchPair{mono, bpp24}, StretchPair{bpp24, bpp8}),
+                         ::testing::Values(StretchPair{screen, bpp16}, StretchPair{mono, mono}, StretchPair{bpp2, bpp2},
+                                           StretchPair{bpp4, bpp4}, StretchPair{bpp8, bpp8}, StretchPair{bpp16, bpp16},
+                                           StretchPair{bpp24, bpp24}, StretchPair{bpp32, bpp32},
+                                           StretchPair{screen, bpp4}, StretchPair{screen, bpp32},
+                                           StretchPair{bpp8, mono}, StretchPair{mono, bpp24}, StretchPair{bpp24, bpp8}),
                          [](const auto& info) { return PairName(info.param); });
 
 // A stretch within one surface whose source overlaps its destination: the

@@ -63,9 +63,7 @@ public:
         ++created;
         return S_OK;
     }
-    HRESULT SetCursorShape(EngineSurface*, EngineSurface*, int32_t, int32_t, int32_t, int32_t) override {
-        return S_OK;
-    }
+    HRESULT SetCursorShape(EngineSurface*, EngineSurface*, int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
     HRESULT MoveCursor(int32_t, int32_t) override { return S_OK; }
     HRESULT LoadPalette(const PALETTEENTRY*, uint16_t, uint16_t) override { return S_OK; }
     HRESULT QueryMode(ModeInfo*, int32_t) override { return E_INVALIDARG; }
@@ -82,8 +80,8 @@ public:
     };
     static HRESULT RecordingBlit(DisplayEngine* engine, BltParams* params) {
         auto* self = static_cast<RecordingEngine*>(engine);
-        BlitCall call{*params->destRect, params->sourceRect ? *params->sourceRect : RECTL{}, params->sourceRect != nullptr,
-                      params->clipRect != nullptr};
+        BlitCall call{*params->destRect, params->sourceRect ? *params->sourceRect : RECTL{},
+                      params->sourceRect != nullptr, params->clipRect != nullptr};
         self->blits.push_back(call);
         return static_cast<int>(self->blits.size()) == self->failBlitAt ? E_INVALIDARG : S_OK;
     }
@@ -125,7 +123,8 @@ BOOL FakeEnum(CLIPOBJ*, ULONG, ULONG* buffer) {
     ++fakeClip.enums;
     auto* batch = reinterpret_cast<ENUMRECTS*>(buffer);
     size_t n = 0;
-    while (n < fakeClip.batchSize && fakeClip.next < fakeClip.rects.size()) batch->arcl[n++] = fakeClip.rects[fakeClip.next++];
+    while (n < fakeClip.batchSize && fakeClip.next < fakeClip.rects.size())
+        batch->arcl[n++] = fakeClip.rects[fakeClip.next++];
     batch->c = fakeClip.lie ? fakeClip.reportedCount : static_cast<ULONG>(n);
     return fakeClip.next < fakeClip.rects.size();
 }
@@ -197,8 +196,8 @@ TEST_P(OverlapRecord, FlagsAndDirectionFollowTheMove) {
     fakeClip.rects = {RECTL{0, 0, 64, 64}};
     CLIPOBJ clip = ComplexClip(RECTL{0, 0, 64, 64});
     SURFOBJ* from = c.otherSurface ? &other.record : &surface.record;
-    ASSERT_TRUE(DrvBitBlt(&surface.record, from, nullptr, &clip, nullptr, &dest, &source, nullptr, nullptr, nullptr,
-                          0xCCCC));
+    ASSERT_TRUE(
+        DrvBitBlt(&surface.record, from, nullptr, &clip, nullptr, &dest, &source, nullptr, nullptr, nullptr, 0xCCCC));
     ASSERT_EQ(engine.begun.size(), 1u);
     EXPECT_EQ(engine.begun[0].params.leftToRight, c.leftToRight);
     EXPECT_EQ(engine.begun[0].params.topToBottom, c.topToBottom);
@@ -206,26 +205,25 @@ TEST_P(OverlapRecord, FlagsAndDirectionFollowTheMove) {
     EXPECT_EQ(engine.blits.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, OverlapRecord,
-    ::testing::Values(OverlapCase{"Right", {10, 10}, {12, 10}, false, 0, 1, CD_LEFTUP},
-                      OverlapCase{"Up", {10, 12}, {10, 10}, false, 1, 1, CD_LEFTDOWN},
-                      OverlapCase{"DownLeft", {12, 10}, {10, 12}, false, 1, 0, CD_RIGHTUP},
-                      OverlapCase{"UpLeft", {12, 12}, {10, 10}, false, 1, 1, CD_RIGHTDOWN},
-                      OverlapCase{"Left", {12, 10}, {10, 10}, false, 1, 1, CD_RIGHTUP},
-                      OverlapCase{"Down", {10, 10}, {10, 12}, false, 1, 0, CD_LEFTUP},
-                      OverlapCase{"DownRight", {10, 10}, {12, 12}, false, 1, 0, CD_LEFTUP},
-                      OverlapCase{"UpRight", {12, 12}, {14, 10}, false, 1, 1, CD_LEFTDOWN},
-                      OverlapCase{"Apart", {0, 0}, {30, 30}, false, 1, 1, CD_ANY},
-                      OverlapCase{"OtherSurface", {10, 10}, {12, 10}, true, 1, 1, CD_ANY}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, OverlapRecord,
+                         ::testing::Values(OverlapCase{"Right", {10, 10}, {12, 10}, false, 0, 1, CD_LEFTUP},
+                                           OverlapCase{"Up", {10, 12}, {10, 10}, false, 1, 1, CD_LEFTDOWN},
+                                           OverlapCase{"DownLeft", {12, 10}, {10, 12}, false, 1, 0, CD_RIGHTUP},
+                                           OverlapCase{"UpLeft", {12, 12}, {10, 10}, false, 1, 1, CD_RIGHTDOWN},
+                                           OverlapCase{"Left", {12, 10}, {10, 10}, false, 1, 1, CD_RIGHTUP},
+                                           OverlapCase{"Down", {10, 10}, {10, 12}, false, 1, 0, CD_LEFTUP},
+                                           OverlapCase{"DownRight", {10, 10}, {12, 12}, false, 1, 0, CD_LEFTUP},
+                                           OverlapCase{"UpRight", {12, 12}, {14, 10}, false, 1, 1, CD_LEFTDOWN},
+                                           OverlapCase{"Apart", {0, 0}, {30, 30}, false, 1, 1, CD_ANY},
+                                           OverlapCase{"OtherSurface", {10, 10}, {12, 10}, true, 1, 1, CD_ANY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlitDriverRecord, SolidBrushGoesIntoFillColor) {
     RECTL dest{1, 2, 9, 7};
     POINTL origin{3, 4};
     BRUSHOBJ brush{0x1234, nullptr};
-    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush,
-                          &origin, 0xF0F0));
+    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
+                          0xF0F0));
     ASSERT_EQ(engine.begun.size(), 1u);
     const BltParams& p = engine.begun[0].params;
     EXPECT_EQ(p.fillColor, 0x1234u);
@@ -248,8 +246,8 @@ TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
     RECTL dest{1, 2, 9, 7};
     POINTL origin{-3, 40};
     BRUSHOBJ brush{0xFFFFFFFF, realized};
-    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush,
-                          &origin, 0x5A5A));
+    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
+                          0x5A5A));
     ASSERT_EQ(engine.begun.size(), 1u);
     EXPECT_EQ(engine.begun[0].params.brush, reinterpret_cast<EngineSurface*>(realized));
     EXPECT_EQ(engine.begun[0].params.fillColor, NoSolidColor);
@@ -260,8 +258,8 @@ TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
     // BeginBlit.
     brush.pvRbrush = nullptr;
     realizedBrush = realized;
-    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush,
-                          &origin, 0x5A5A));
+    ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
+                          0x5A5A));
     EXPECT_EQ(getRbrushCalls, 1);
     EXPECT_EQ(engine.begun.back().params.brush, reinterpret_cast<EngineSurface*>(realized));
     realizedBrush = nullptr;
@@ -397,7 +395,8 @@ TEST_F(BlitDriverRecord, UnusedOperandsAreNotChecked) {
 // that meets the destination; rectangles that miss are passed over as
 // success. Rectangles come 50 at a time.
 TEST_F(BlitDriverRecord, OneBlitPerClipRectangleThatMeets) {
-    for (LONG i = 0; i < 120; ++i) fakeClip.rects.push_back(RECTL{i % 12 * 5, i / 12 * 5, i % 12 * 5 + 5, i / 12 * 5 + 5});
+    for (LONG i = 0; i < 120; ++i)
+        fakeClip.rects.push_back(RECTL{i % 12 * 5, i / 12 * 5, i % 12 * 5 + 5, i / 12 * 5 + 5});
     fakeClip.rects.push_back(RECTL{100, 100, 110, 110});  // misses
     RECTL dest{0, 0, 60, 50};
     CLIPOBJ clip = ComplexClip(RECTL{0, 0, 110, 110});
@@ -481,8 +480,8 @@ TEST_F(BlitDriverRecord, FailingBlitStopsTheEnumeration) {
     engine.failBlitAt = 3;
     RECTL dest{0, 0, 64, 64};
     CLIPOBJ clip = ComplexClip(RECTL{0, 0, 64, 64});
-    EXPECT_FALSE(DrvBitBlt(&surface.record, nullptr, nullptr, &clip, nullptr, &dest, nullptr, nullptr, nullptr,
-                           nullptr, 0x5555));
+    EXPECT_FALSE(DrvBitBlt(&surface.record, nullptr, nullptr, &clip, nullptr, &dest, nullptr, nullptr, nullptr, nullptr,
+                           0x5555));
     EXPECT_EQ(engine.blits.size(), 3u);
     EXPECT_EQ(fakeClip.enums, 1);
     EXPECT_EQ(engine.endCalls, 1);
@@ -567,8 +566,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, OverlappingStretch,
 TEST_F(BlitDriverRecord, StretchWithoutOverlapNeedsNoTemporary) {
     RECTL dest{40, 40, 60, 60};
     RECTL source{0, 0, 10, 10};
-    ASSERT_TRUE(DrvAnyBlt(&surface.record, &surface.record, nullptr, nullptr, nullptr, nullptr, &dest, &source,
-                          nullptr, nullptr, nullptr, 0xCCCC, 0, 0));
+    ASSERT_TRUE(DrvAnyBlt(&surface.record, &surface.record, nullptr, nullptr, nullptr, nullptr, &dest, &source, nullptr,
+                          nullptr, nullptr, 0xCCCC, 0, 0));
     EXPECT_EQ(engine.created, 0);
     ASSERT_EQ(engine.begun.size(), 1u);
     EXPECT_EQ(engine.begun[0].params.source, engine.begun[0].params.dest);
