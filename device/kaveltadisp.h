@@ -40,6 +40,9 @@ public:
     void EraseCursor();
     // True when r meets the cursor rectangle (strict comparisons, r as given).
     bool MeetsCursor(const RECTL& r) const;
+    // The normalised area of an operation's rectangle; the cursor's own
+    // rectangle when there is none.
+    RECTL OperationArea(const RECTL* rect) const;
 
     ModeInfo modeInfo;
     int32_t frameStride;

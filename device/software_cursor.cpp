@@ -194,6 +194,18 @@ HRESULT KAVELTADISP::MoveCursor(int32_t x, int32_t y) {
     return S_OK;
 }
 
+// The screen area an operation's rectangle covers. A mirrored stretch gives
+// an inverted rectangle; it covers the same pixels as its normalised form, and
+// testing it as given would leave the cursor on the screen under a stretch
+// that draws over it (its stale save-under would later be put back over the
+// drawing). A missing rectangle stands for the cursor's own, so it always
+// meets.
+RECTL KAVELTADISP::OperationArea(const RECTL* rect) const {
+    if (!rect) return cursorRect;
+    return RECTL{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                 std::max(rect->left, rect->right), std::max(rect->top, rect->bottom)};
+}
+
 HRESULT KAVELTADISP::BeginBlit(BltParams* params) {
     params->blitFunction = DefaultBlit;
     // The whole operation's rectangles, before any clipping, decide: one
@@ -201,13 +213,13 @@ HRESULT KAVELTADISP::BeginBlit(BltParams* params) {
     // missing rectangle stands for the cursor's own, so it always meets.
     if (cursorShown == 1 && cursorDisabled == 0) {
         if (params->dest == primarySurface) {
-            if (MeetsCursor(params->destRect ? *params->destRect : cursorRect)) {
+            if (MeetsCursor(OperationArea(params->destRect))) {
                 EraseCursor();
                 cursorRemoved = 1;
             }
         }
         if (params->source == primarySurface) {
-            if (MeetsCursor(params->sourceRect ? *params->sourceRect : cursorRect)) {
+            if (MeetsCursor(OperationArea(params->sourceRect))) {
                 EraseCursor();
                 cursorRemoved = 1;
             }

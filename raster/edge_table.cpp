@@ -171,9 +171,9 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
     return S_OK;
 }
 
-HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
-    RECTL span{};
-    blit->destRect = &span;
+namespace {
+
+HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
     if (table->edgeCount < 1) return S_OK;
     if (!table->startList) BuildLists(table);
 
@@ -232,4 +232,18 @@ HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         }
     }
     return S_OK;
+}
+
+}  // namespace
+
+HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
+    // Every span is drawn through the record with its destination rectangle
+    // pointing here; the record gets its own rectangle back afterwards, so it
+    // never keeps the address of this call's span.
+    RECTL span{};
+    RECTL* const ownRect = blit->destRect;
+    blit->destRect = &span;
+    const HRESULT status = PaintRows(table, blit, clip, engine, span);
+    blit->destRect = ownRect;
+    return status;
 }

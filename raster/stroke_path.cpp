@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "ddi/module_state.h"
+#include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
 #include "raster/line_params.h"
 #include "raster/segment_conversion.h"
 #include "raster/style_mask.h"
 
-#if __has_include("ddi/surface_wrapper.h")
-#include "ddi/module_state.h"
-#include "ddi/surface_wrapper.h"
-#define KDX_HAVE_SURFACE_WRAPPER 1
-#endif
 
 namespace {
 
@@ -138,7 +135,6 @@ BOOL StrokePath(DisplayEngine* engine, EngineSurface* dest, PATHOBJ* path, CLIPO
     return TRUE;
 }
 
-#ifdef KDX_HAVE_SURFACE_WRAPPER
 BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* brush, POINTL*,
                    LINEATTRS* attributes, MIX mix) {
     if (surface == nullptr) return FALSE;
@@ -146,4 +142,3 @@ BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BR
     SurfaceWrapper destination(surface, nullptr, nullptr);
     return StrokePath(engine, destination.surface, path, clip, brush, attributes, mix, engineCallbacks);
 }
-#endif

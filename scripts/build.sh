@@ -3,6 +3,9 @@
 #   normal  the usual build (g++ by default; CXX=clang++ for clang)
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
+#   clang   the usual build with clang++
+# KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
+# builds of the test command use it).
 set -euo pipefail
 
 variant=${1:-normal}
@@ -12,9 +15,13 @@ build="$root/build/$variant"
 args=(-G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 case "$variant" in
   normal) ;;
+  clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_BUILD_BENCH=OFF) ;;
   asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
   m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
-  *) echo "build: unknown variant '$variant' (normal, asan or m32)" >&2; exit 2 ;;
+  *) echo "build: unknown variant '$variant' (normal, asan, m32 or clang)" >&2; exit 2 ;;
+esac
+case "$variant" in
+  normal|clang) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"

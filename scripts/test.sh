@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the sanitizer build and the
-# 32-bit build. Pass variant names to run only some of them.
+# Builds and runs every test: the normal build (warnings are errors), the
+# sanitizer build, the 32-bit build and a clang build (warnings are errors).
+# Pass variant names to run only some of them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 
 variants=("$@")
-if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32); fi
+if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang); fi
+export KDX_WERROR=${KDX_WERROR:-1}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -180,6 +180,7 @@ TEST_P(LongPath, KeepsTheFirst255Characters) {
     EXPECT_TRUE(display.QueryModes()) << display.Error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LongPath, ::testing::Values(size_t{254}, size_t{255}, size_t{256}, size_t{300}, size_t{1000}));
+INSTANTIATE_TEST_SUITE_P(Lengths, LongPath,
+                         ::testing::Values(size_t{254}, size_t{255}, size_t{256}, size_t{300}, size_t{1000}));
 
 }  // namespace

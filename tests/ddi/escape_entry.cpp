@@ -74,21 +74,31 @@ TEST_F(EscapeEntry, OtherCodesGoToTheEngine) {
     EXPECT_EQ(out, 0xEEEEEEEEu);
 }
 
-// Input buffers of 0 to 3 bytes, held in allocations of exactly that size so
-// that a read past them shows under the address sanitizer; their bytes begin
-// a value that would be answered if read whole.
+// Input sizes of 0 to 3 bytes are refused, even when the buffer holds a
+// whole supported code that a read of four bytes would find.
 TEST_F(EscapeEntry, ShortOrMissingInputIsRefused) {
-    const uint32_t privateCode = 6202;
+    uint32_t privateCode = 6202;
     for (ULONG size = 0; size < 4; ++size) {
         SCOPED_TRACE(size);
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[size == 0 ? 1 : size]);
-        std::memcpy(buffer.get(), &privateCode, size);
-        EXPECT_EQ(Escape(QUERYESCSUPPORT, size, buffer.get(), 0, nullptr), 0u);
-        EXPECT_EQ(Escape(6201, size, buffer.get(), 0, nullptr), 0u);
+        EXPECT_EQ(Escape(QUERYESCSUPPORT, size, &privateCode, 0, nullptr), 0u);
+        EXPECT_EQ(Escape(6201, size, &privateCode, 0, nullptr), 0u);
     }
     // A size that claims four bytes but no buffer.
     EXPECT_EQ(Escape(QUERYESCSUPPORT, 4, nullptr, 0, nullptr), 0u);
     EXPECT_EQ(Escape(6201, 4, nullptr, 0, nullptr), 0u);
+}
+
+// Buffers held in allocations of exactly their size, so that a read past
+// them shows under the address sanitizer.
+TEST_F(EscapeEntry, ShortInputIsNotReadPast) {
+    const uint32_t privateCode = 6202;
+    for (ULONG size = 1; size < 4; ++size) {
+        SCOPED_TRACE(size);
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
+        std::memcpy(buffer.get(), &privateCode, size);
+        EXPECT_EQ(Escape(QUERYESCSUPPORT, size, buffer.get(), 0, nullptr), 0u);
+        EXPECT_EQ(Escape(6201, size, buffer.get(), 0, nullptr), 0u);
+    }
 }
 
 // Output buffers shorter than 4 bytes, or none, are refused with the escape

@@ -84,6 +84,13 @@ protected:
         return picture;
     }
 
+    void Paint(const Picture& picture) const {
+        const kdxhost::PixelView screen = display.ScreenPixels();
+        for (int32_t y = 0; y < panelHeight; ++y) {
+            for (int32_t x = 0; x < panelWidth; ++x) screen.Set(x, y, picture[size_t(y) * panelWidth + x]);
+        }
+    }
+
     // The whole panel against a picture; images of both and their difference
     // are written on a mismatch.
     ::testing::AssertionResult PanelIs(const Picture& expected) {

@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"TouchesBottomEdge", S, RECTL{100, 116, 116, 130}, B, RECTL{0, 0, 16, 14}, false},
         GateCase{"OverlapsBottomRow", S, RECTL{100, 115, 116, 130}, B, RECTL{0, 0, 16, 15}, true},
         GateCase{"TouchesCorner", S, RECTL{116, 116, 130, 130}, B, RECTL{0, 0, 14, 14}, false},
-        // Rectangles are compared as given, not normalised: an inverted one
-        // meets only when its edges pass the strict comparisons.
+        // An inverted rectangle (a mirrored stretch) covers the pixels of its
+        // normalised form: one around the cursor takes it off.
         GateCase{"InvertedInside", S, RECTL{110, 110, 105, 105}, B, RECTL{0, 0, 5, 5}, true},
-        GateCase{"InvertedAround", S, RECTL{130, 130, 90, 90}, B, RECTL{0, 0, 40, 40}, false},
+        GateCase{"InvertedAround", S, RECTL{130, 130, 90, 90}, B, RECTL{0, 0, 40, 40}, true},
+        GateCase{"InvertedElsewhere", S, RECTL{60, 60, 20, 20}, B, RECTL{0, 0, 40, 40}, false},
         GateCase{"EmptyInside", S, RECTL{105, 105, 105, 105}, B, RECTL{0, 0, 0, 0}, true},
         GateCase{"NoDestRect", S, std::nullopt, B, std::nullopt, true},
         GateCase{"DestBitmapMeeting", B, RECTL{100, 100, 116, 116}, B, RECTL{0, 0, 16, 16}, false},
@@ -184,3 +185,19 @@ TEST_F(BlitGateState, RedrawSavesWhatTheOperationDrew) {
 }
 
 }  // namespace
+
+// The rectangle test itself compares rectangles as given; the gate hands it
+// the normalised area of the operation.
+TEST_F(CursorShown, RectangleTestTakesRectanglesAsGivenAndTheGateNormalises) {
+    const RECTL around{130, 130, 90, 90};
+    EXPECT_FALSE(engine->MeetsCursor(around));
+    const RECTL area = engine->OperationArea(&around);
+    EXPECT_EQ(area.left, 90);
+    EXPECT_EQ(area.top, 90);
+    EXPECT_EQ(area.right, 130);
+    EXPECT_EQ(area.bottom, 130);
+    EXPECT_TRUE(engine->MeetsCursor(area));
+    const RECTL none = engine->OperationArea(nullptr);
+    EXPECT_EQ(none.left, cursorAt.left);
+    EXPECT_EQ(none.bottom, cursorAt.bottom);
+}
