@@ -29,11 +29,16 @@ public:
     SURFOBJ record{};
 };
 
-// Enumeration direction that makes a copy within one surface safe: the
-// rectangles nearest to where the source moves from are drawn first.
+// Enumeration direction that makes a copy within one surface safe: the clip
+// rectangles are visited starting on the side the image moves towards, so
+// that no rectangle is drawn over source pixels a later one still has to read.
+//   source below and right of dest (moving up-left):    0 (right-down)
+//   source below, not right (moving up, up-right):      1 (left-down)
+//   source not below, right (moving left, down-left):   2 (right-up)
+//   otherwise (moving right, down, down-right):         3 (left-up)
 ULONG OverlapDirection(const RECTL& source, const RECTL& dest) {
-    if (source.top > dest.top) return source.left > dest.left ? CD_LEFTUP : CD_RIGHTUP;
-    return source.left > dest.left ? CD_LEFTDOWN : CD_RIGHTDOWN;
+    if (source.top > dest.top) return source.left > dest.left ? CD_RIGHTDOWN : CD_LEFTDOWN;
+    return source.left > dest.left ? CD_RIGHTUP : CD_LEFTUP;
 }
 
 }  // namespace
@@ -210,12 +215,13 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
     HRESULT drawing = S_OK;
     if (clip && clip->iDComplexity == DC_COMPLEX) {
         engineCallbacks.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, direction, 0);
-        ENUMRECTS batch;
+        ENUMRECTS batch{};
         bool more = true;
         while (more && SUCCEEDED(drawing)) {
             batch.c = 0;
             more = engineCallbacks.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != 0;
-            // Never more rectangles than the buffer holds, whatever the count says.
+            // Never more rectangles than the buffer holds, whatever the count
+            // says; slots never filled hold empty rectangles.
             const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
             for (ULONG i = 0; i < count; ++i) {
                 params.clipRect = &batch.arcl[i];

@@ -83,7 +83,7 @@ bool ClipRegion::Enumerate(ULONG bytes, ENUMRECTS* buffer) {
     const size_t room = std::min<size_t>(ENUMRECTS_MAX, (bytes - sizeof(ULONG)) / sizeof(RECTL));
     const size_t n = std::min(room, order_.size() - next_);
     for (size_t i = 0; i < n; ++i) buffer->arcl[i] = rects_[order_[next_ + i]];
-    buffer->c = static_cast<ULONG>(n);
+    buffer->c = reportsFalseCount_ ? reportedCount_ : static_cast<ULONG>(n);
     next_ += n;
     return next_ < order_.size();
 }

@@ -40,6 +40,15 @@ public:
     // and bounds alone (for records that contradict themselves).
     void SetComplexity(BYTE complexity) { clip_.iDComplexity = complexity; }
 
+    // Test hook: every batch Enumerate fills reports `count` rectangles in
+    // its count field, whatever it really holds (a subsystem that lies);
+    // ClearReportedCount returns to the true count.
+    void SetReportedCount(ULONG count) {
+        reportedCount_ = count;
+        reportsFalseCount_ = true;
+    }
+    void ClearReportedCount() { reportsFalseCount_ = false; }
+
     // Back to store order at the first rectangle.
     void Restart();
 
@@ -61,6 +70,8 @@ private:
     std::vector<RECTL> rects_;
     std::vector<size_t> order_;  // enumeration order, indices into rects_
     size_t next_ = 0;            // position in order_
+    ULONG reportedCount_ = 0;
+    bool reportsFalseCount_ = false;
 };
 
 // The rectangles of `rects` in the order a driver enumerating in
