@@ -77,22 +77,22 @@ TEST(Documentation, EveryCommandHasAnExample) {
 
 TEST(Documentation, EveryCommandHeadingNamesEveryOption) {
     const std::vector<std::string> lines = Lines(Documentation());
-    for (const CommandSpec& spec : CommandTable()) {
+    for (const CommandSpec& command : CommandTable()) {
         std::string headings;
         for (const std::string& line : lines)
-            if (line.rfind(std::string("#### ") + spec.name + " ", 0) == 0 || line == std::string("#### ") + spec.name)
+            if (line.rfind(std::string("#### ") + command.name + " ", 0) == 0 || line == std::string("#### ") + command.name)
                 headings += line + "\n";
-        ASSERT_FALSE(headings.empty()) << spec.name << " has no section";
-        for (const ParameterSpec& option : spec.options) {
+        ASSERT_FALSE(headings.empty()) << command.name << " has no section";
+        for (const ParameterSpec& option : command.options) {
             if (std::string(option.name) == "expect") continue;  // described once for all calls
             const std::string written =
                 option.kind == ValueKind::Switch ? std::string(option.name) : std::string(option.name) + "=";
-            EXPECT_NE(headings.find(written), std::string::npos) << spec.name << ": " << written;
+            EXPECT_NE(headings.find(written), std::string::npos) << command.name << ": " << written;
         }
         // Forms are written with their keyword.
-        for (const ParameterSpec& p : spec.positional) {
+        for (const ParameterSpec& p : command.positional) {
             if (p.kind == ValueKind::Keyword) {
-                EXPECT_NE(headings.find(p.name), std::string::npos) << spec.name;
+                EXPECT_NE(headings.find(p.name), std::string::npos) << command.name;
             }
         }
     }
@@ -116,7 +116,7 @@ TEST(Documentation, DescribesEveryCommandLineOptionAndExitStatus) {
     }
     for (int status = 0; status <= 5; ++status)
         EXPECT_NE(docs.find("| " + std::to_string(status) + " |"), std::string::npos) << status;
-    for (const CommandSpec& spec : CommandTable()) EXPECT_NE(help.find(spec.synopsis), std::string::npos);
+    for (const CommandSpec& command : CommandTable()) EXPECT_NE(help.find(command.synopsis), std::string::npos);
 }
 
 }  // namespace

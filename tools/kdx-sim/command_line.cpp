@@ -87,7 +87,7 @@ std::string HelpText() {
 
 std::string CommandListText() {
     std::string text;
-    for (const CommandSpec& spec : CommandTable()) text += std::string("  ") + spec.synopsis + "\n";
+    for (const CommandSpec& command : CommandTable()) text += std::string("  ") + command.synopsis + "\n";
     return text;
 }
 

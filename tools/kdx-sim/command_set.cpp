@@ -111,7 +111,7 @@ std::vector<ParameterSpec> Join(std::vector<ParameterSpec> first, Lists... rest)
 
 std::vector<CommandSpec> BuildTable() {
     std::vector<CommandSpec> t;
-    auto add = [&t](CommandSpec spec) { t.push_back(std::move(spec)); };
+    auto add = [&t](CommandSpec command) { t.push_back(std::move(command)); };
 
     // Settings ------------------------------------------------------------
     add({.name = "registry",
@@ -402,15 +402,15 @@ const std::vector<CommandSpec>& CommandTable() {
 
 std::vector<const CommandSpec*> FindCommand(const std::string& name) {
     std::vector<const CommandSpec*> forms;
-    for (const CommandSpec& spec : CommandTable())
-        if (name == spec.name) forms.push_back(&spec);
+    for (const CommandSpec& command : CommandTable())
+        if (name == command.name) forms.push_back(&command);
     return forms;
 }
 
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
-    for (const CommandSpec& spec : CommandTable())
-        if (names.empty() || names.back() != spec.name) names.push_back(spec.name);
+    for (const CommandSpec& command : CommandTable())
+        if (names.empty() || names.back() != command.name) names.push_back(command.name);
     return names;
 }
 

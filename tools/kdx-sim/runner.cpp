@@ -61,9 +61,9 @@ ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream
     ExitCode status = ExitCode::Success;
     for (const Command& command : script.commands) {
         Outcome outcome = CheckObjectsExist(session, command);
-        if (outcome.Succeeded() && command.spec->phase == Phase::Driver && !session.DisplayStarted())
+        if (outcome.Succeeded() && command.definition->phase == Phase::Driver && !session.DisplayStarted())
             outcome = session.StartDisplay(command);
-        if (outcome.Succeeded()) outcome = command.spec->run(session, command);
+        if (outcome.Succeeded()) outcome = command.definition->run(session, command);
         if (outcome.Succeeded()) continue;
         err << outcome.message << '\n';
         if (outcome.Stops()) return outcome.code;

@@ -42,7 +42,7 @@ struct Value {
 };
 
 struct Command {
-    const CommandSpec* spec = nullptr;
+    const CommandSpec* definition = nullptr;
     SourceLocation where;
     // Positionals outside the repeated group, and options, by name. Switches
     // are present (with an empty value) when given. Commands that add to a
@@ -62,7 +62,7 @@ struct Command {
     // LEFT TOP RIGHT BOTTOM positionals.
     RECTL PositionalRect() const { return {Int("left"), Int("top"), Int("right"), Int("bottom")}; }
     // The name of the command as written, for messages.
-    std::string Name() const { return spec ? spec->name : ""; }
+    std::string Name() const { return definition ? definition->name : ""; }
 };
 
 struct Script {

@@ -411,16 +411,16 @@ private:
         return fail(bad);
     }
 
-    static bool IsSwitchOf(const CommandSpec& spec, const Token& token) {
+    static bool IsSwitchOf(const CommandSpec& definition, const Token& token) {
         if (token.hasKey || token.quoted) return false;
-        for (const ParameterSpec& o : spec.options)
+        for (const ParameterSpec& o : definition.options)
             if (o.kind == ValueKind::Switch && token.value == o.name) return true;
         return false;
     }
 
-    static std::string OptionList(const CommandSpec& spec) {
+    static std::string OptionList(const CommandSpec& definition) {
         std::string list;
-        for (const ParameterSpec& o : spec.options) {
+        for (const ParameterSpec& o : definition.options) {
             if (!list.empty()) list += ", ";
             list += o.name;
             if (o.kind != ValueKind::Switch) list += '=';
@@ -460,23 +460,23 @@ private:
             if (!hint.empty()) message += " (did you mean \"" + hint + "\"?)";
             return Fail(first, message);
         }
-        const CommandSpec* spec = SelectForm(forms, line);
-        if (!spec) return false;
-        command.spec = spec;
-        const std::string name = spec->name;
+        const CommandSpec* definition = SelectForm(forms, line);
+        if (!definition) return false;
+        command.definition = definition;
+        const std::string name = definition->name;
 
         // Phase.
-        if (spec->phase == Phase::BeforeDriver && firstDriverLine_ > 0)
+        if (definition->phase == Phase::BeforeDriver && firstDriverLine_ > 0)
             return Fail(first, name + ": expected before the first command that loads the driver (\"" +
                                    firstDriverCommand_ + "\" at line " + std::to_string(firstDriverLine_) +
                                    "), found after it; the driver reads the registry when it loads");
-        if (spec->phase == Phase::Driver && firstDriverLine_ == 0) {
+        if (definition->phase == Phase::Driver && firstDriverLine_ == 0) {
             firstDriverLine_ = line.line;
             firstDriverCommand_ = name;
         }
 
         // Path points go to the current path, in its units.
-        if (spec->pathRole == PathRole::Adds) {
+        if (definition->pathRole == PathRole::Adds) {
             if (currentPath_.empty())
                 return Fail(first, name + ": expected a path to add to (start one with \"path NAME\"), found none");
             Value path;
@@ -489,9 +489,9 @@ private:
         // Positionals.
         size_t next = 1;
         const Token* last = &first;
-        const int fixedCount = spec->repeatFrom < 0 ? static_cast<int>(spec->positional.size()) : spec->repeatFrom;
+        const int fixedCount = definition->repeatFrom < 0 ? static_cast<int>(definition->positional.size()) : definition->repeatFrom;
         for (int i = 0; i < fixedCount; ++i) {
-            const ParameterSpec& p = spec->positional[static_cast<size_t>(i)];
+            const ParameterSpec& p = definition->positional[static_cast<size_t>(i)];
             if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
             const Token& token = line.tokens[next];
             if (token.hasKey)
@@ -502,12 +502,12 @@ private:
             last = &token;
             ++next;
         }
-        if (spec->repeatFrom >= 0) {
-            const size_t groupSize = spec->positional.size() - static_cast<size_t>(spec->repeatFrom);
-            while (next < line.tokens.size() && !line.tokens[next].hasKey && !IsSwitchOf(*spec, line.tokens[next])) {
+        if (definition->repeatFrom >= 0) {
+            const size_t groupSize = definition->positional.size() - static_cast<size_t>(definition->repeatFrom);
+            while (next < line.tokens.size() && !line.tokens[next].hasKey && !IsSwitchOf(*definition, line.tokens[next])) {
                 std::vector<Value> group;
                 for (size_t k = 0; k < groupSize; ++k) {
-                    const ParameterSpec& p = spec->positional[static_cast<size_t>(spec->repeatFrom) + k];
+                    const ParameterSpec& p = definition->positional[static_cast<size_t>(definition->repeatFrom) + k];
                     if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
                     const Token& token = line.tokens[next];
                     Value value;
@@ -519,8 +519,8 @@ private:
                 }
                 command.groups.push_back(std::move(group));
             }
-            if (static_cast<int>(command.groups.size()) < spec->minRepeats) {
-                const ParameterSpec& p = spec->positional[static_cast<size_t>(spec->repeatFrom)];
+            if (static_cast<int>(command.groups.size()) < definition->minRepeats) {
+                const ParameterSpec& p = definition->positional[static_cast<size_t>(definition->repeatFrom)];
                 if (next >= line.tokens.size()) return FailMissing(name, *last, Expected(p));
                 return Fail(line.tokens[next], name + ": expected " + Expected(p) + ", found " +
                                                    Found(line.tokens[next].raw));
@@ -531,7 +531,7 @@ private:
         for (; next < line.tokens.size(); ++next) {
             const Token& token = line.tokens[next];
             const ParameterSpec* option = nullptr;
-            for (const ParameterSpec& o : spec->options)
+            for (const ParameterSpec& o : definition->options)
                 if ((token.hasKey ? token.key : token.value) == o.name) option = &o;
             if (!token.hasKey) {
                 if (option && option->kind == ValueKind::Switch && !token.quoted) {
@@ -543,7 +543,7 @@ private:
                     command.values[option->name] = on;
                     continue;
                 }
-                const std::string options = OptionList(*spec);
+                const std::string options = OptionList(*definition);
                 if (option) return Fail(token, name + ": expected " + option->name + "=VALUE, found " + Found(token.raw));
                 return Fail(token, name + ": expected " +
                                        (options.empty() ? std::string("the end of the line")
@@ -552,10 +552,10 @@ private:
             }
             if (!option) {
                 std::vector<std::string> keys;
-                for (const ParameterSpec& o : spec->options) keys.push_back(o.name);
+                for (const ParameterSpec& o : definition->options) keys.push_back(o.name);
                 std::string message = name + ": expected " +
                                       (keys.empty() ? std::string("no options")
-                                                    : "an option (" + OptionList(*spec) + ")") +
+                                                    : "an option (" + OptionList(*definition) + ")") +
                                       ", found " + Found(token.raw);
                 const std::string hint = Closest(token.key, keys);
                 if (!hint.empty()) message += " (did you mean \"" + hint + "=\"?)";
@@ -569,18 +569,18 @@ private:
             if (!ParseValue(name, *option, token, value)) return false;
             command.values[option->name] = std::move(value);
         }
-        for (const ParameterSpec& o : spec->options)
+        for (const ParameterSpec& o : definition->options)
             if (o.required && !command.Has(o.name))
                 return FailMissing(name, line.tokens.back(), std::string(o.name) + "= (" + o.what + ")");
 
         // Definitions.
-        for (const ParameterSpec& p : spec->positional) {
+        for (const ParameterSpec& p : definition->positional) {
             if (p.kind != ValueKind::NewName) continue;
             unsigned kind = p.kinds;
             if (kind == (KindBitmap | KindDeviceBitmap)) kind = command.Has("device") ? KindDeviceBitmap : KindBitmap;
             symbols_[command.Text(p.name)] = {kind, line.line};
         }
-        if (spec->pathRole == PathRole::Begins) {
+        if (definition->pathRole == PathRole::Begins) {
             currentPath_ = command.Text("name");
             units_ = command.Has("units") ? command.Int("units") : 16;
         }
