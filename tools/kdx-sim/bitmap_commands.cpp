@@ -13,17 +13,20 @@ namespace {
 
 std::string PaletteOption(const Command& command) { return command.Has("palette") ? command.Text("palette") : ""; }
 
-// Fills a new surface when the command has fill=.
-Outcome FillIfAsked(Session& session, const Command& command, const std::string& name) {
-    if (!command.Has("fill")) return Ok();
-    const SurfaceView view = session.Surface(name);
+// Sets every pixel of the surface to the colour argument.
+Outcome FillWith(const Session& session, const Command& command, const SurfaceView& view, const Value& colour) {
     Outcome has = CheckHasPixels(command, view);
     if (!has.Succeeded()) return has;
     uint32_t value;
-    Outcome fits = PixelValueOf(command, session, command.Get("fill"), view, value);
+    Outcome fits = PixelValueOf(command, session, colour, view, value);
     if (!fits.Succeeded()) return fits;
     view.pixels.Fill(value);
     return Ok();
+}
+
+// Fills a new surface when the command has fill=.
+Outcome FillIfAsked(Session& session, const Command& command, const std::string& name) {
+    return command.Has("fill") ? FillWith(session, command, session.Surface(name), command.Get("fill")) : Ok();
 }
 
 // Copies a PNG image into a surface of the same size: colours through the
@@ -122,12 +125,10 @@ Outcome RunLoadPointer(Session& session, const Command& command) {
 
 Outcome RunPixel(Session& session, const Command& command) {
     const SurfaceView view = session.Surface(command.Text("surface"));
-    const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1, &command.Get("x"));
-    if (!inside.Succeeded()) return inside;
+    int x, y;
     uint32_t value;
-    Outcome fits = PixelValueOf(command, session, command.Get("value"), view, value);
-    if (!fits.Succeeded()) return fits;
+    Outcome given = PixelArguments(command, session, view, x, y, value);
+    if (!given.Succeeded()) return given;
     view.pixels.Set(x, y, value);
     return Ok();
 }
@@ -175,14 +176,7 @@ Outcome RunPixelRect(Session& session, const Command& command) {
 }
 
 Outcome RunPixelFill(Session& session, const Command& command) {
-    const SurfaceView view = session.Surface(command.Text("surface"));
-    Outcome has = CheckHasPixels(command, view);
-    if (!has.Succeeded()) return has;
-    uint32_t value;
-    Outcome fits = PixelValueOf(command, session, command.Get("value"), view, value);
-    if (!fits.Succeeded()) return fits;
-    view.pixels.Fill(value);
-    return Ok();
+    return FillWith(session, command, session.Surface(command.Text("surface")), command.Get("value"));
 }
 
 }  // namespace kdxsim

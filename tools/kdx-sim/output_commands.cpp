@@ -112,12 +112,10 @@ Outcome RunExpect(Session& session, const Command& command) {
 
 Outcome RunExpectPixel(Session& session, const Command& command) {
     const SurfaceView view = session.Surface(command.Text("surface"));
-    const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + 1, y + 1, &command.Get("x"));
-    if (!inside.Succeeded()) return inside;
+    int x, y;
     uint32_t expected;
-    Outcome fits = PixelValueOf(command, session, command.Get("value"), view, expected);
-    if (!fits.Succeeded()) return fits;
+    Outcome given = PixelArguments(command, session, view, x, y, expected);
+    if (!given.Succeeded()) return given;
     const uint32_t actual = view.pixels.Get(x, y);
     if (actual == expected) return Ok();
     return ExpectationFailure(command, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of " +

@@ -46,4 +46,13 @@ Outcome PixelValueOf(const Command& command, const Session& session, const Value
     return Ok();
 }
 
+Outcome PixelArguments(const Command& command, const Session& session, const SurfaceView& surface, int& x, int& y,
+                       uint32_t& value) {
+    x = command.Int("x");
+    y = command.Int("y");
+    Outcome inside = CheckInside(command, surface, x, y, x + 1, y + 1, &command.Get("x"));
+    if (!inside.Succeeded()) return inside;
+    return PixelValueOf(command, session, command.Get("value"), surface, value);
+}
+
 }  // namespace kdxsim

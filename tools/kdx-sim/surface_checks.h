@@ -27,4 +27,9 @@ Outcome CheckInside(const Command& command, const SurfaceView& surface, int left
 Outcome PixelValueOf(const Command& command, const Session& session, const Value& colour,
                      const SurfaceView& surface, uint32_t& value);
 
+// The x, y and value arguments of the commands on one pixel: a failure
+// unless the pixel lies within the surface and the value fits its format.
+Outcome PixelArguments(const Command& command, const Session& session, const SurfaceView& surface, int& x, int& y,
+                       uint32_t& value);
+
 }  // namespace kdxsim
