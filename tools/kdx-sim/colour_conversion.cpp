@@ -1,16 +1,27 @@
 #include "tools/kdx-sim/colour_conversion.h"
 
+#include <array>
+
+#include "host/pixel_view.h"
+
 namespace kdxsim {
 
-std::vector<uint32_t> GreyPalette(int bitsPerPixel) {
+const std::vector<uint32_t>& GreyPalette(int bitsPerPixel) {
+    static const std::array<std::vector<uint32_t>, 8> ramps = [] {
+        std::array<std::vector<uint32_t>, 8> built;
+        for (int bits = 1; bits <= 8; ++bits) {
+            const uint32_t levels = 1u << bits;
+            std::vector<uint32_t>& palette = built[static_cast<size_t>(bits - 1)];
+            palette.resize(levels);
+            for (uint32_t i = 0; i < levels; ++i) {
+                const uint32_t grey = i * 255 / (levels - 1);
+                palette[i] = PaletteEntryOf(grey * 0x010101);
+            }
+        }
+        return built;
+    }();
     const int bits = bitsPerPixel >= 1 && bitsPerPixel <= 8 ? bitsPerPixel : 8;
-    const uint32_t levels = 1u << bits;
-    std::vector<uint32_t> palette(levels);
-    for (uint32_t i = 0; i < levels; ++i) {
-        const uint32_t grey = i * 255 / (levels - 1);
-        palette[i] = PaletteEntryOf(grey * 0x010101);
-    }
-    return palette;
+    return ramps[static_cast<size_t>(bits - 1)];
 }
 
 uint32_t NearestEntry(uint32_t rgb, const std::vector<uint32_t>& palette) {
@@ -36,22 +47,18 @@ uint32_t PixelOfRgb(uint32_t rgb, int bitsPerPixel, const std::vector<uint32_t>*
         case 16: return Rgb565Of(rgb);
         case 24:
         case 32: return rgb & 0xFFFFFF;
-        default: {
-            if (palette) return NearestEntry(rgb, *palette);
-            return NearestEntry(rgb, GreyPalette(bitsPerPixel));
-        }
+        default: return NearestEntry(rgb, palette ? *palette : GreyPalette(bitsPerPixel));
     }
 }
 
 uint32_t RgbOfPixel(uint32_t value, int bitsPerPixel, const std::vector<uint32_t>* palette) {
     switch (bitsPerPixel) {
-        case 16: return RgbOf565(value);
+        case 16: return kdxhost::ExpandRgb565(value);
         case 24:
         case 32: return value & 0xFFFFFF;
         default: {
-            if (palette) return value < palette->size() ? RgbOfPaletteEntry((*palette)[value]) : 0;
-            const std::vector<uint32_t> grey = GreyPalette(bitsPerPixel);
-            return value < grey.size() ? RgbOfPaletteEntry(grey[value]) : 0;
+            const std::vector<uint32_t>& colours = palette ? *palette : GreyPalette(bitsPerPixel);
+            return value < colours.size() ? RgbOfPaletteEntry(colours[value]) : 0;
         }
     }
 }

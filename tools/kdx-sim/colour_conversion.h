@@ -31,13 +31,10 @@ constexpr uint32_t RgbOfPaletteEntry(uint32_t entry) {
 constexpr uint32_t Rgb565Of(uint32_t rgb) {
     return (((rgb >> 19) & 0x1F) << 11) | (((rgb >> 10) & 0x3F) << 5) | ((rgb >> 3) & 0x1F);
 }
-constexpr uint32_t RgbOf565(uint32_t pixel) {
-    const uint32_t r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
 
-// The grey ramp an indexed bitmap without a palette is shown with.
-std::vector<uint32_t> GreyPalette(int bitsPerPixel);
+// The grey ramp an indexed bitmap without a palette is shown with (built
+// once for each depth).
+const std::vector<uint32_t>& GreyPalette(int bitsPerPixel);
 
 // The index of the entry nearest to rgb (0 for an empty palette).
 uint32_t NearestEntry(uint32_t rgb, const std::vector<uint32_t>& palette);
