@@ -1,6 +1,7 @@
 // bitmap, device-bitmap, load, load-pointer and the direct pixel writes.
 #include <memory>
 
+#include "engine/pixel_format.h"
 #include "tools/kdx-sim/colour_conversion.h"
 #include "tools/kdx-sim/command_handlers.h"
 #include "tools/kdx-sim/png_loader.h"
@@ -142,9 +143,9 @@ Outcome RunPixels(Session& session, const Command& command) {
             for (char c : v.text) {
                 const uint32_t digit = c == '.' ? 0 : c <= '9' ? static_cast<uint32_t>(c - '0')
                                                    : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-                if (view.bitsPerPixel < 32 && digit > (1u << view.bitsPerPixel) - 1)
+                if (digit > PixelMask(view.bitsPerPixel))
                     return ScriptFailureAt(v, command, "expected digits from 0 to " +
-                                                            std::to_string((1u << view.bitsPerPixel) - 1) + " for " +
+                                                            std::to_string(PixelMask(view.bitsPerPixel)) + " for " +
                                                             Describe(view) + ", found " + Found(std::string(1, c)));
                 values.push_back(digit);
             }

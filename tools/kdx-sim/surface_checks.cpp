@@ -1,5 +1,6 @@
 #include "tools/kdx-sim/surface_checks.h"
 
+#include "engine/pixel_format.h"
 #include "host/pixel_view.h"
 
 namespace kdxsim {
@@ -37,12 +38,10 @@ Outcome CheckInside(const Command& command, const SurfaceView& surface, int left
 Outcome PixelValueOf(const Command& command, const Session& session, const Value& colour,
                      const SurfaceView& surface, uint32_t& value) {
     value = session.PixelValue(colour, surface);
-    if (!colour.isRgb && surface.bitsPerPixel < 32) {
-        const uint32_t limit = (1u << surface.bitsPerPixel) - 1;
-        if (value > limit)
-            return ScriptFailureAt(colour, command, "expected a pixel value from 0 to " + std::to_string(limit) + " for " +
-                                              Describe(surface) + ", found " + std::to_string(value));
-    }
+    const uint32_t limit = PixelMask(surface.bitsPerPixel);
+    if (!colour.isRgb && value > limit)
+        return ScriptFailureAt(colour, command, "expected a pixel value from 0 to " + std::to_string(limit) + " for " +
+                                          Describe(surface) + ", found " + std::to_string(value));
     return Ok();
 }
 
