@@ -50,6 +50,19 @@ Outcome CopyImage(Session& session, const Command& command, const RgbaImage& ima
     return Ok();
 }
 
+// Asks the driver for a device bitmap and keeps it under name. created
+// tells whether the driver made one; a refusal the script expects succeeds.
+Outcome AddDeviceBitmap(Session& session, const Command& command, const std::string& name, int width, int height,
+                        uint32_t format, bool& created) {
+    std::unique_ptr<kdxhost::DeviceBitmap> bitmap = session.Display().CreateDeviceBitmap(width, height, format);
+    created = bitmap != nullptr;
+    Outcome checked = session.CheckCall(command, kdxhost::Entry::DrvCreateDeviceBitmap, created ? 1 : 0xFFFFFFFF,
+                                        created, created ? "a bitmap" : "0xFFFFFFFF (no bitmap)");
+    if (checked.Succeeded() && created)
+        session.AddDeviceBitmap(name, std::move(bitmap), format, PaletteOption(command));
+    return checked;
+}
+
 }  // namespace
 
 Outcome RunBitmap(Session& session, const Command& command) {
@@ -62,13 +75,10 @@ Outcome RunBitmap(Session& session, const Command& command) {
 
 Outcome RunDeviceBitmap(Session& session, const Command& command) {
     const std::string name = command.Text("name");
-    std::unique_ptr<kdxhost::DeviceBitmap> bitmap =
-        session.Display().CreateDeviceBitmap(command.Int("width"), command.Int("height"), command.Uint("format"));
-    const bool created = bitmap != nullptr;
-    Outcome checked = session.CheckCall(command, kdxhost::Entry::DrvCreateDeviceBitmap, created ? 1 : 0xFFFFFFFF,
-                                        created, created ? "a bitmap" : "0xFFFFFFFF (no bitmap)");
+    bool created;
+    Outcome checked = AddDeviceBitmap(session, command, name, command.Int("width"), command.Int("height"),
+                                      command.Uint("format"), created);
     if (!checked.Succeeded() || !created) return checked;
-    session.AddDeviceBitmap(name, std::move(bitmap), command.Uint("format"), PaletteOption(command));
     return FillIfAsked(session, command, name);
 }
 
@@ -82,13 +92,9 @@ Outcome RunLoad(Session& session, const Command& command) {
     std::string error;
     if (!LoadPng(session.InputPath(command.Text("file")), image, error)) return FileFailure(command, error);
     if (command.Has("device")) {
-        std::unique_ptr<kdxhost::DeviceBitmap> bitmap =
-            session.Display().CreateDeviceBitmap(image.width, image.height, format);
-        const bool created = bitmap != nullptr;
-        Outcome checked = session.CheckCall(command, kdxhost::Entry::DrvCreateDeviceBitmap, created ? 1 : 0xFFFFFFFF,
-                                            created, created ? "a bitmap" : "0xFFFFFFFF (no bitmap)");
+        bool created;
+        Outcome checked = AddDeviceBitmap(session, command, name, image.width, image.height, format, created);
         if (!checked.Succeeded() || !created) return checked;
-        session.AddDeviceBitmap(name, std::move(bitmap), format, PaletteOption(command));
     } else {
         session.AddBitmap(name, std::make_unique<kdxhost::Bitmap>(image.width, image.height, format, command.Has("bottom-up")),
                           PaletteOption(command));
