@@ -7,6 +7,17 @@
 // of an RGB colour.
 constexpr ULONG maxRealizeMasks = 4;
 
+// The OR over the first masks (at most four) of channel(mask, k); 0 without
+// masks.
+template <typename Channel>
+static ULONG CombineMasks(ULONG count, const ULONG* entries, Channel channel) {
+    if (!entries) return 0;
+    const ULONG masks = count < maxRealizeMasks ? count : maxRealizeMasks;
+    ULONG result = 0;
+    for (ULONG k = 0; k < masks; ++k) result |= channel(entries[k], k);
+    return result;
+}
+
 ULONG DrvRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
     switch (type) {
     case PAL_INDEXED: {
@@ -23,17 +34,11 @@ ULONG DrvRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
         }
         return best;
     }
-    case PAL_BITFIELDS: {
-        if (!entries) return 0;
-        const ULONG masks = count < maxRealizeMasks ? count : maxRealizeMasks;
-        ULONG result = 0;
-        for (ULONG k = 0; k < masks; ++k) {
-            const ULONG mask = entries[k];
+    case PAL_BITFIELDS:
+        return CombineMasks(count, entries, [rgb](ULONG mask, ULONG k) {
             // Byte k to the top of the word, then down to the mask's top bit.
-            result |= mask & ShiftRight(ShiftLeft(rgb, 24 - 8 * k), 32 - BitLength(mask));
-        }
-        return result;
-    }
+            return mask & ShiftRight(ShiftLeft(rgb, 24 - 8 * k), 32 - BitLength(mask));
+        });
     case PAL_RGB: return rgb;
     case PAL_BGR: return SwapRedAndBlue(rgb);
     default: return 0;
@@ -43,17 +48,11 @@ ULONG DrvRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
 ULONG DrvUnrealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG value) {
     switch (type) {
     case PAL_INDEXED: return (entries && value < count) ? entries[value] : 0;
-    case PAL_BITFIELDS: {
-        if (!entries) return 0;
-        const ULONG masks = count < maxRealizeMasks ? count : maxRealizeMasks;
-        ULONG result = 0;
-        for (ULONG k = 0; k < masks; ++k) {
-            const ULONG mask = entries[k];
+    case PAL_BITFIELDS:
+        return CombineMasks(count, entries, [value](ULONG mask, ULONG k) {
             // The channel to the top of the word, then down to byte k.
-            result |= ShiftRight(ShiftLeft(value & mask, 32 - BitLength(mask)), 24 - 8 * k);
-        }
-        return result;
-    }
+            return ShiftRight(ShiftLeft(value & mask, 32 - BitLength(mask)), 24 - 8 * k);
+        });
     case PAL_RGB: return value;
     case PAL_BGR: return SwapRedAndBlue(value);
     default: return 0;

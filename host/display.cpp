@@ -25,6 +25,12 @@ constexpr const char* entryNames[entryCount] = {
 // The handle value that tells DrvCreateDeviceBitmap's caller it failed.
 const HBITMAP deviceBitmapFailed = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(0xFFFFFFFFu));
 
+// The record of an optional argument that needs no preparation.
+template <typename T>
+auto RecordOf(T* object) -> decltype(object->Record()) {
+    return object ? object->Record() : nullptr;
+}
+
 std::string Narrow(const std::u16string& text) {
     std::string out;
     for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -258,12 +264,16 @@ SURFOBJ* Display::Prepare(const SurfaceRef& surface) {
     return surface.Record();
 }
 
-void Display::Prepare(ClipRegion* clip) {
-    if (clip) clip->Restart();
+CLIPOBJ* Display::Prepare(ClipRegion* clip) {
+    if (!clip) return nullptr;
+    clip->Restart();
+    return clip->Record();
 }
 
-void Display::Prepare(Brush* brush, SURFOBJ* target) {
-    if (brush) brush->SetTarget(target);
+BRUSHOBJ* Display::Prepare(Brush* brush, SURFOBJ* target) {
+    if (!brush) return nullptr;
+    brush->SetTarget(target);
+    return brush->Record();
 }
 
 // Entry points ------------------------------------------------------------------
@@ -310,9 +320,8 @@ BOOL Display::DrvRealizeBrush(Brush* brush, SurfaceRef target, SurfaceRef patter
     auto f = EntryOrMissing(Entry::DrvRealizeBrush, &DRVENABLEDATA::DrvRealizeBrush);
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
-    Prepare(brush, t);
-    return f(brush ? brush->Record() : nullptr, t, Prepare(pattern), Prepare(mask),
-             translation ? translation->Record() : nullptr, hatch);
+    BRUSHOBJ* b = Prepare(brush, t);
+    return f(b, t, Prepare(pattern), Prepare(mask), RecordOf(translation), hatch);
 }
 
 BOOL Display::DrvStrokePath(SurfaceRef surface, Path* path, ClipRegion* clip, XFORMOBJ* transform, Brush* brush,
@@ -320,10 +329,9 @@ BOOL Display::DrvStrokePath(SurfaceRef surface, Path* path, ClipRegion* clip, XF
     auto f = EntryOrMissing(Entry::DrvStrokePath, &DRVENABLEDATA::DrvStrokePath);
     if (!f) return 0;
     SURFOBJ* s = Prepare(surface);
-    Prepare(clip);
-    Prepare(brush, s);
-    return f(s, path ? path->Record() : nullptr, clip ? clip->Record() : nullptr, transform,
-             brush ? brush->Record() : nullptr, brushOrigin, attributes ? attributes->Record() : nullptr, mix);
+    CLIPOBJ* c = Prepare(clip);
+    BRUSHOBJ* b = Prepare(brush, s);
+    return f(s, RecordOf(path), c, transform, b, brushOrigin, RecordOf(attributes), mix);
 }
 
 BOOL Display::DrvFillPath(SurfaceRef surface, Path* path, ClipRegion* clip, Brush* brush, POINTL* brushOrigin,
@@ -331,19 +339,18 @@ BOOL Display::DrvFillPath(SurfaceRef surface, Path* path, ClipRegion* clip, Brus
     auto f = EntryOrMissing(Entry::DrvFillPath, &DRVENABLEDATA::DrvFillPath);
     if (!f) return 0;
     SURFOBJ* s = Prepare(surface);
-    Prepare(clip);
-    Prepare(brush, s);
-    return f(s, path ? path->Record() : nullptr, clip ? clip->Record() : nullptr, brush ? brush->Record() : nullptr,
-             brushOrigin, mix, options);
+    CLIPOBJ* c = Prepare(clip);
+    BRUSHOBJ* b = Prepare(brush, s);
+    return f(s, RecordOf(path), c, b, brushOrigin, mix, options);
 }
 
 BOOL Display::DrvPaint(SurfaceRef surface, ClipRegion* clip, Brush* brush, POINTL* brushOrigin, MIX mix) {
     auto f = EntryOrMissing(Entry::DrvPaint, &DRVENABLEDATA::DrvPaint);
     if (!f) return 0;
     SURFOBJ* s = Prepare(surface);
-    Prepare(clip);
-    Prepare(brush, s);
-    return f(s, clip ? clip->Record() : nullptr, brush ? brush->Record() : nullptr, brushOrigin, mix);
+    CLIPOBJ* c = Prepare(clip);
+    BRUSHOBJ* b = Prepare(brush, s);
+    return f(s, c, b, brushOrigin, mix);
 }
 
 BOOL Display::DrvBitBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, ClipRegion* clip,
@@ -352,11 +359,10 @@ BOOL Display::DrvBitBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, C
     auto f = EntryOrMissing(Entry::DrvBitBlt, &DRVENABLEDATA::DrvBitBlt);
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
-    Prepare(clip);
-    Prepare(brush, t);
-    return f(t, Prepare(source), Prepare(mask), clip ? clip->Record() : nullptr,
-             translation ? translation->Record() : nullptr, destRect, sourcePoint, maskPoint,
-             brush ? brush->Record() : nullptr, brushOrigin, rop4);
+    CLIPOBJ* c = Prepare(clip);
+    BRUSHOBJ* b = Prepare(brush, t);
+    return f(t, Prepare(source), Prepare(mask), c, RecordOf(translation), destRect, sourcePoint, maskPoint, b,
+             brushOrigin, rop4);
 }
 
 BOOL Display::DrvCopyBits(SurfaceRef target, SurfaceRef source, ClipRegion* clip, Translation* translation,
@@ -364,9 +370,8 @@ BOOL Display::DrvCopyBits(SurfaceRef target, SurfaceRef source, ClipRegion* clip
     auto f = EntryOrMissing(Entry::DrvCopyBits, &DRVENABLEDATA::DrvCopyBits);
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
-    Prepare(clip);
-    return f(t, Prepare(source), clip ? clip->Record() : nullptr, translation ? translation->Record() : nullptr,
-             destRect, sourcePoint);
+    CLIPOBJ* c = Prepare(clip);
+    return f(t, Prepare(source), c, RecordOf(translation), destRect, sourcePoint);
 }
 
 BOOL Display::DrvAnyBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, ClipRegion* clip,
@@ -375,11 +380,10 @@ BOOL Display::DrvAnyBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, C
     auto f = EntryOrMissing(Entry::DrvAnyBlt, &DRVENABLEDATA::DrvAnyBlt);
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
-    Prepare(clip);
-    Prepare(brush, t);
-    return f(t, Prepare(source), Prepare(mask), clip ? clip->Record() : nullptr,
-             translation ? translation->Record() : nullptr, halftoneOrigin, destRect, sourceRect, maskPoint,
-             brush ? brush->Record() : nullptr, brushOrigin, rop4, mode, flags);
+    CLIPOBJ* c = Prepare(clip);
+    BRUSHOBJ* b = Prepare(brush, t);
+    return f(t, Prepare(source), Prepare(mask), c, RecordOf(translation), halftoneOrigin, destRect, sourceRect,
+             maskPoint, b, brushOrigin, rop4, mode, flags);
 }
 
 BOOL Display::DrvTransparentBlt(SurfaceRef target, SurfaceRef source, ClipRegion* clip, Translation* translation,
@@ -387,22 +391,20 @@ BOOL Display::DrvTransparentBlt(SurfaceRef target, SurfaceRef source, ClipRegion
     auto f = EntryOrMissing(Entry::DrvTransparentBlt, &DRVENABLEDATA::DrvTransparentBlt);
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
-    Prepare(clip);
-    return f(t, Prepare(source), clip ? clip->Record() : nullptr, translation ? translation->Record() : nullptr,
-             destRect, sourceRect, transparentColor);
+    CLIPOBJ* c = Prepare(clip);
+    return f(t, Prepare(source), c, RecordOf(translation), destRect, sourceRect, transparentColor);
 }
 
 BOOL Display::DrvSetPalette(Palette* palette, FLONG flags, ULONG first, ULONG count) {
     auto f = EntryOrMissing(Entry::DrvSetPalette, &DRVENABLEDATA::DrvSetPalette);
-    return f ? f(device_, palette ? palette->Record() : nullptr, flags, first, count) : 0;
+    return f ? f(device_, RecordOf(palette), flags, first, count) : 0;
 }
 
 ULONG Display::DrvSetPointerShape(SurfaceRef surface, SurfaceRef mask, SurfaceRef colour, Translation* translation,
                                   LONG hotX, LONG hotY, LONG x, LONG y, RECTL* rect, FLONG flags) {
     auto f = EntryOrMissing(Entry::DrvSetPointerShape, &DRVENABLEDATA::DrvSetPointerShape);
     if (!f) return 0;
-    return f(Prepare(surface), Prepare(mask), Prepare(colour), translation ? translation->Record() : nullptr, hotX,
-             hotY, x, y, rect, flags);
+    return f(Prepare(surface), Prepare(mask), Prepare(colour), RecordOf(translation), hotX, hotY, x, y, rect, flags);
 }
 
 void Display::DrvMovePointer(SurfaceRef surface, LONG x, LONG y, RECTL* rect) {

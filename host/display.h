@@ -220,9 +220,11 @@ private:
     template <typename F>
     F EntryOrMissing(Entry entry, F DRVENABLEDATA::*slot);
     void Fail(const std::string& message);
+    // Each readies an argument for an entry point and returns its record
+    // (null for a null argument).
     SURFOBJ* Prepare(const SurfaceRef& surface);
-    void Prepare(ClipRegion* clip);
-    void Prepare(Brush* brush, SURFOBJ* target);
+    CLIPOBJ* Prepare(ClipRegion* clip);
+    BRUSHOBJ* Prepare(Brush* brush, SURFOBJ* target);
 
     DisplayOptions options_;
     DriverLibrary library_;
