@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/surface_image.h"
 #include "tests/support/image_compare.h"
 
 namespace filltest {
@@ -111,13 +112,7 @@ inline std::vector<Figure> RandomFigures(std::mt19937& random, int64_t x0, int64
 // Pixel values of a surface, row by row.
 using Picture = std::vector<uint32_t>;
 
-inline Picture Snapshot(const kdxhost::PixelView& view) {
-    Picture picture(static_cast<size_t>(view.width) * view.height);
-    for (int32_t y = 0; y < view.height; ++y) {
-        for (int32_t x = 0; x < view.width; ++x) picture[static_cast<size_t>(y) * view.width + x] = view.Get(x, y);
-    }
-    return picture;
-}
+inline Picture Snapshot(const kdxhost::PixelView& view) { return kdxhost::ValuesOf(view); }
 
 inline void Restore(const kdxhost::PixelView& view, const Picture& picture) {
     for (int32_t y = 0; y < view.height; ++y) {

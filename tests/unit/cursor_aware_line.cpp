@@ -41,6 +41,17 @@ protected:
         return line;
     }
 
+    // The original frame with columns left to right - 1 of row y in the
+    // lines' colour, 0x1234, its low byte first.
+    std::vector<uint8_t> WithRow(int32_t left, int32_t right, int32_t y) const {
+        std::vector<uint8_t> frame = original;
+        for (int32_t x = left; x < right; ++x) {
+            frame[y * frameStride + x * 2] = 0x34;
+            frame[y * frameStride + x * 2 + 1] = 0x12;
+        }
+        return frame;
+    }
+
     // True when drawing the line took the probe cursor at (px, py) off.
     bool LineErasesCursorAt(const LineParams& line, int32_t px, int32_t py, HRESULT expected = S_OK) {
         EXPECT_EQ(engine->MoveCursor(px, py), S_OK);
@@ -141,11 +152,7 @@ TEST_F(LineGate, LineAcrossTheCursorKeepsItIntact) {
     const LineParams line = Line(95, 105, 30, 30, 0, 0, mixCopyPen);
     ASSERT_EQ(CursorAwareLine(engine, &line), S_OK);
 
-    std::vector<uint8_t> drawn = original;
-    for (int32_t x = 95; x < 125; ++x) {
-        drawn[105 * frameStride + x * 2] = 0x34;
-        drawn[105 * frameStride + x * 2 + 1] = 0x12;
-    }
+    const std::vector<uint8_t> drawn = WithRow(95, 125, 105);
     EXPECT_EQ(engine->cursorShown, 1u);
     EXPECT_EQ(engine->cursorRemoved, 0u);
     EXPECT_TRUE(SameFrame(screen, WithCursor(drawn, c, 100, 100)));
@@ -160,11 +167,7 @@ TEST_F(LineGate, LineAwayFromTheCursorLeavesIt) {
     ASSERT_EQ(engine->MoveCursor(100, 100), S_OK);
     const LineParams line = Line(10, 10, 30, 30, 0, 0, mixCopyPen);
     ASSERT_EQ(CursorAwareLine(engine, &line), S_OK);
-    std::vector<uint8_t> drawn = original;
-    for (int32_t x = 10; x < 40; ++x) {
-        drawn[10 * frameStride + x * 2] = 0x34;
-        drawn[10 * frameStride + x * 2 + 1] = 0x12;
-    }
+    const std::vector<uint8_t> drawn = WithRow(10, 40, 10);
     EXPECT_TRUE(SameFrame(screen, WithCursor(drawn, c, 100, 100)));
 }
 

@@ -288,13 +288,7 @@ TEST(MaskedSolid16, FirstBitOfAMaskStartingAtColumnThirteen) {
     expected.SetPixel(3, 0, 0x07E0);
     expected.SetPixel(4, 0, 0x07E0);
     RECTL destRect{1, 0, 6, 1}, maskRect{13, 0, 18, 1};
-    BltParams params = EmptyRecord();
-    params.dest = actual.surface();
-    params.mask = mask.surface();
-    params.destRect = &destRect;
-    params.maskRect = &maskRect;
-    params.fillColor = 0x123407E0;
-    params.rop4 = 0xAAF0;
+    BltParams params = MaskedColourRecord(actual.surface(), mask.surface(), &destRect, &maskRect, 0x123407E0);
     EXPECT_EQ(MaskedSolid16(nullptr, &params), 0);
     EXPECT_TRUE(SameBitmaps(expected, actual));
 }

@@ -129,6 +129,20 @@ inline BltParams EmptyRecord() {
     return params;
 }
 
+// A record for a blit of solid colour through a mask (text): the colour
+// where the mask says so, the destination elsewhere (rop4 0xAAF0).
+inline BltParams MaskedColourRecord(EngineSurface* dest, EngineSurface* mask, RECTL* destRect, RECTL* maskRect,
+                                    uint32_t fillColor) {
+    BltParams params = EmptyRecord();
+    params.dest = dest;
+    params.mask = mask;
+    params.destRect = destRect;
+    params.maskRect = maskRect;
+    params.fillColor = fillColor;
+    params.rop4 = 0xAAF0;
+    return params;
+}
+
 // Field-by-field equality of two records (padding is not compared).
 inline bool SameRecord(const BltParams& a, const BltParams& b) {
     return a.blitFunction == b.blitFunction && a.dest == b.dest && a.source == b.source && a.mask == b.mask &&

@@ -8,23 +8,12 @@
 #include "ddi/module_state.h"
 #include "line_test_support.h"
 #include "raster/edge_table.h"
+#include "scripted_path_clip.h"
 
 using namespace linetest;
+using namespace scripted;
 
 namespace {
-
-struct Record {
-    FLONG flags;
-    std::vector<POINTFIX> points;
-};
-
-struct Batch {
-    std::vector<RECTL> rects;
-    BOOL more;
-    ULONG reportedCount = ~0u;  // the count written to the buffer; ~0 = rects.size()
-};
-
-POINTFIX Px(int32_t x, int32_t y) { return {16 * x, 16 * y}; }
 
 // The subsystem's side of one fill and an engine whose blit function records
 // every span.
@@ -55,33 +44,13 @@ public:
             ++active->pathStarts;
         };
         engineCallbacks.PATHOBJ_bEnum = [](PATHOBJ*, PATHDATA* data) -> BOOL {
-            FillRig& r = *active;
-            if (r.nextRecord >= r.records.size()) {
-                *data = PATHDATA{0, 0, nullptr};
-                return FALSE;
-            }
-            Record& record = r.records[r.nextRecord++];
-            data->flags = record.flags;
-            data->count = static_cast<ULONG>(record.points.size());
-            data->pptfx = record.points.data();
-            return r.nextRecord < r.records.size();
+            return NextRecord(active->records, active->nextRecord, data);
         };
         engineCallbacks.CLIPOBJ_bEnum = [](CLIPOBJ*, ULONG size, ULONG* buffer) -> BOOL {
             FillRig& r = *active;
             EXPECT_EQ(size, sizeof(ENUMRECTS));
             ++r.batchesRead;
-            ENUMRECTS* e = reinterpret_cast<ENUMRECTS*>(buffer);
-            // Unused slots hold a rectangle covering everything, so that any
-            // use of them shows.
-            for (RECTL& slot : e->arcl) slot = RECTL{-1000, -1000, 1000, 1000};
-            if (r.nextBatch >= r.batches.size()) {
-                e->c = 0;
-                return FALSE;
-            }
-            const Batch& b = r.batches[r.nextBatch++];
-            for (size_t i = 0; i < b.rects.size() && i < ENUMRECTS_MAX; ++i) e->arcl[i] = b.rects[i];
-            e->c = b.reportedCount == ~0u ? static_cast<ULONG>(b.rects.size()) : b.reportedCount;
-            return b.more;
+            return NextBatch(r.batches, r.nextBatch, reinterpret_cast<ENUMRECTS*>(buffer));
         };
         engineCallbacks.BRUSHOBJ_pvGetRbrush = [](BRUSHOBJ*) -> PVOID {
             ++active->realizations;

@@ -33,14 +33,7 @@ public:
     }
 
     BltParams Record(uint32_t textColor) {
-        BltParams params = EmptyRecord();
-        params.dest = dest_.surface();
-        params.mask = mask_.surface();
-        params.destRect = &destRect_;
-        params.maskRect = &maskRect_;
-        params.fillColor = textColor;
-        params.rop4 = 0xAAF0;
-        return params;
+        return MaskedColourRecord(dest_.surface(), mask_.surface(), &destRect_, &maskRect_, textColor);
     }
 
     uint32_t Pixel(int32_t i) const { return dest_.Pixel(1 + i, 1); }
@@ -206,13 +199,8 @@ TEST_F(GlyphBlits, Random16BitGlyphsFollowTheFormulas) {
                     const uint32_t d = dest.Pixel(2 + x, 1 + y);
                     expected.SetPixel(2 + x, 1 + y, table ? ExpectedTable565(d, text, k) : ExpectedGamma565(d, text, k));
                 }
-            BltParams params = EmptyRecord();
-            params.dest = dest.surface();
-            params.mask = mask.surface();
-            params.destRect = &destRect;
-            params.maskRect = &maskRect;
-            params.fillColor = text | (random() & 0xFFFF0000);
-            params.rop4 = 0xAAF0;
+            BltParams params =
+                MaskedColourRecord(dest.surface(), mask.surface(), &destRect, &maskRect, text | (random() & 0xFFFF0000));
             EXPECT_EQ((table ? GlyphAlphaTable16 : GlyphAlphaGamma16)(nullptr, &params), 0);
             ASSERT_TRUE(SameBitmaps(expected, dest)) << (table ? "table" : "per-channel") << " round " << round;
         }
@@ -227,13 +215,7 @@ TEST_F(GlyphBlits, OddMaskLeftStartsWithTheLowNibble) {
     mask.memory()[1] = 0xF0;  // columns 2 (15) and 3 (0)
     TestBitmap dest(3, 1, Format8Bpp);
     RECTL destRect{0, 0, 3, 1}, maskRect{1, 0, 4, 1};
-    BltParams params = EmptyRecord();
-    params.dest = dest.surface();
-    params.mask = mask.surface();
-    params.destRect = &destRect;
-    params.maskRect = &maskRect;
-    params.fillColor = 200;
-    params.rop4 = 0xAAF0;
+    BltParams params = MaskedColourRecord(dest.surface(), mask.surface(), &destRect, &maskRect, 200);
     EXPECT_EQ(GlyphAlpha8(nullptr, &params), 0);
     EXPECT_EQ(dest.Pixel(0, 0), 200u);
     EXPECT_EQ(dest.Pixel(1, 0), 200u);
@@ -282,13 +264,7 @@ TEST_F(GlyphBlits, PixelAddressForEveryWrittenPixelAndNoUncoveredOne) {
         mask.FillRandom(77);
         for (int32_t x = 0; x < 8; ++x) mask.SetPixel(x, 1, 0);  // an uncovered row
         RECTL destRect{2, 1, 9, 4}, maskRect{1, 0, 8, 3};
-        BltParams params = EmptyRecord();
-        params.dest = &dest;
-        params.mask = mask.surface();
-        params.destRect = &destRect;
-        params.maskRect = &maskRect;
-        params.fillColor = c.colour;
-        params.rop4 = 0xAAF0;
+        BltParams params = MaskedColourRecord(&dest, mask.surface(), &destRect, &maskRect, c.colour);
         EXPECT_EQ(c.blit(nullptr, &params), 0);
 
         EXPECT_EQ(dest.questions, 1) << "asked once per call";
@@ -318,13 +294,7 @@ TEST_F(GlyphBlits, Table16NeitherAsksNorAddresses) {
     TestBitmap mask(8, 4, Format4Bpp);
     mask.FillRandom(5);
     RECTL destRect{1, 0, 9, 4}, maskRect{0, 0, 8, 4};
-    BltParams params = EmptyRecord();
-    params.dest = &dest;
-    params.mask = mask.surface();
-    params.destRect = &destRect;
-    params.maskRect = &maskRect;
-    params.fillColor = 0xFFFF;
-    params.rop4 = 0xAAF0;
+    BltParams params = MaskedColourRecord(&dest, mask.surface(), &destRect, &maskRect, 0xFFFF);
     EXPECT_EQ(GlyphAlphaTable16(nullptr, &params), 0);
     EXPECT_EQ(dest.questions, 0);
     EXPECT_TRUE(dest.addressed.empty());

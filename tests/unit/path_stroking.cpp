@@ -9,21 +9,12 @@
 #include "line_test_support.h"
 #include "raster/segment_conversion.h"
 #include "raster/stroke_path.h"
+#include "scripted_path_clip.h"
 
 using namespace linetest;
+using namespace scripted;
 
 namespace {
-
-struct Record {
-    FLONG flags;
-    std::vector<POINTFIX> points;
-};
-
-struct Batch {
-    std::vector<RECTL> rects;
-    BOOL more;
-    ULONG reportedCount = ~0u;  // the count written to the buffer; ~0 = rects.size()
-};
 
 struct Recorded {
     LineParams params;
@@ -46,18 +37,7 @@ public:
             ++active->pathStarts;
         };
         callbacks.PATHOBJ_bEnum = [](PATHOBJ*, PATHDATA* data) -> BOOL {
-            StrokeRig& r = *active;
-            if (r.nextRecord >= r.records.size()) {
-                data->flags = 0;
-                data->count = 0;
-                data->pptfx = nullptr;
-                return FALSE;
-            }
-            Record& record = r.records[r.nextRecord++];
-            data->flags = record.flags;
-            data->count = static_cast<ULONG>(record.points.size());
-            data->pptfx = record.points.data();
-            return r.nextRecord < r.records.size();
+            return NextRecord(active->records, active->nextRecord, data);
         };
         callbacks.CLIPOBJ_cEnumStart = [](CLIPOBJ*, BOOL, ULONG, ULONG, ULONG) -> ULONG {
             ++active->clipStarts;
@@ -67,18 +47,8 @@ public:
             StrokeRig& r = *active;
             r.enumSizes.push_back(size);
             ENUMRECTS* e = reinterpret_cast<ENUMRECTS*>(buffer);
-            // Unused slots hold a rectangle covering everything, so that any
-            // use of them shows.
-            for (RECTL& slot : e->arcl) slot = RECTL{-1000, -1000, 1000, 1000};
-            if (r.nextBatch >= r.batches.size()) {
-                e->c = 0;
-                return FALSE;
-            }
-            const Batch& b = r.batches[r.nextBatch++];
-            for (size_t i = 0; i < b.rects.size() && i < ENUMRECTS_MAX; ++i) e->arcl[i] = b.rects[i];
-            e->c = b.reportedCount == ~0u ? static_cast<ULONG>(b.rects.size()) : b.reportedCount;
-            r.bufferStart = e->arcl;
-            return b.more;
+            if (r.nextBatch < r.batches.size()) r.bufferStart = e->arcl;  // the buffer a batch was written to
+            return NextBatch(r.batches, r.nextBatch, e);
         };
         brush.iSolidColor = 0xFFFFFFFFu;
         clip.iDComplexity = DC_COMPLEX;
@@ -119,8 +89,6 @@ public:
     int failAt = -1;
     bool draw = false;
 };
-
-POINTFIX Px(int32_t x, int32_t y) { return {16 * x, 16 * y}; }
 
 // The segment as the record must carry it.
 ::testing::AssertionResult CarriesSegment(const Recorded& got, POINTFIX a, POINTFIX b, const RECTL* clip) {
