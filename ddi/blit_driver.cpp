@@ -4,6 +4,7 @@
 
 #include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
+#include "ddi/normalised_rect.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/color_translation.h"
 #include "engine/display_engine.h"
@@ -13,11 +14,6 @@ namespace {
 
 bool Overlaps(const RECTL& a, const RECTL& b) {
     return a.bottom > b.top && a.top < b.bottom && a.right > b.left && a.left < b.right;
-}
-
-RECTL Normalised(const RECTL& r) {
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
 }
 
 bool Drawable(const EngineSurface* surface) { return surface && BitsPerPixel(surface->format) != 0; }
