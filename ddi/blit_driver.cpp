@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
+#include "ddi/normalised_rect.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/color_translation.h"
 #include "engine/display_engine.h"
@@ -12,11 +14,6 @@ namespace {
 
 bool Overlaps(const RECTL& a, const RECTL& b) {
     return a.bottom > b.top && a.top < b.bottom && a.right > b.left && a.left < b.right;
-}
-
-RECTL Normalised(const RECTL& r) {
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
 }
 
 bool Drawable(const EngineSurface* surface) { return surface && BitsPerPixel(surface->format) != 0; }
@@ -215,20 +212,11 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
     HRESULT drawing = S_OK;
     if (clip && clip->iDComplexity == DC_COMPLEX) {
         engineCallbacks.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, direction, 0);
-        ENUMRECTS batch{};
-        bool more = true;
-        while (more && SUCCEEDED(drawing)) {
-            batch.c = 0;
-            more = engineCallbacks.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != 0;
-            // Never more rectangles than the buffer holds, whatever the count
-            // says; slots never filled hold empty rectangles.
-            const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
-            for (ULONG i = 0; i < count; ++i) {
-                params.clipRect = &batch.arcl[i];
-                drawing = ClipAndBlit(engine, &params);
-                if (FAILED(drawing)) break;
-            }
-        }
+        ForEachClipRectangle(engineCallbacks.CLIPOBJ_bEnum, clip, [&](RECTL& rect) {
+            params.clipRect = &rect;
+            drawing = ClipAndBlit(engine, &params);
+            return SUCCEEDED(drawing);
+        });
     } else {
         drawing = ClipAndBlit(engine, &params);
     }

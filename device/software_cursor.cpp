@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "ddi/normalised_rect.h"
 #include "device/kaveltadisp.h"
 #include "engine/blt_params.h"
 #include "raster/blit_selection.h"
@@ -198,9 +199,7 @@ HRESULT KAVELTADISP::MoveCursor(int32_t x, int32_t y) {
 // drawing). A missing rectangle stands for the cursor's own, so it always
 // meets.
 RECTL KAVELTADISP::OperationArea(const RECTL* rect) const {
-    if (!rect) return cursorRect;
-    return RECTL{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
-                 std::max(rect->left, rect->right), std::max(rect->top, rect->bottom)};
+    return rect ? Normalised(*rect) : cursorRect;
 }
 
 HRESULT KAVELTADISP::BeginBlit(BltParams* params) {

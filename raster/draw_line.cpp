@@ -6,6 +6,7 @@
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/pixel_bits.h"
 #include "raster/rop2_masks.h"
 
 namespace {
@@ -118,11 +119,11 @@ HRESULT DrawLine24(const LineParams& p, const PixelOperations& ops) {
 // each byte is in its most significant bits.
 HRESULT DrawLineWords(const LineParams& p, const PixelOperations& ops, int32_t bpp) {
     const int32_t pixelsPerWord = 32 / bpp;
-    const uint32_t pixelMask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1u;
+    const uint32_t pixelMask = PixelMask(bpp);
     uint32_t mask[32];
     uint32_t pen[32];
     for (int32_t i = 0; i < pixelsPerWord; ++i) {
-        const int32_t shift = bpp < 8 ? ((8 - bpp) ^ (i * bpp)) : i * bpp;
+        const uint32_t shift = static_cast<uint32_t>(i * bpp) ^ BitOrderCorrection(bpp);
         mask[i] = pixelMask << shift;
         pen[i] = (p.solidColor & pixelMask) << shift;
     }

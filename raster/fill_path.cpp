@@ -2,9 +2,8 @@
 // the interior (non-zero winding) is painted span by span through the
 // engine's blit machinery, so fills get the same brushes, raster operations,
 // fast paths and cursor protection as blits.
-#include <algorithm>
-
 #include "ddi/blit_driver.h"
+#include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
@@ -92,16 +91,10 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     } else if (clip->iDComplexity == DC_RECT) {
         fill = FillEdges(&edges.table, &params, &clip->rclBounds, engine);
     } else {
-        ENUMRECTS batch;
-        bool more = true;
-        while (more && SUCCEEDED(fill)) {
-            batch.c = 0;
-            more = engineCallbacks.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch)) != 0;
-            const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
-            for (ULONG i = 0; i < count && SUCCEEDED(fill); ++i) {
-                fill = FillEdges(&edges.table, &params, &batch.arcl[i], engine);
-            }
-        }
+        ForEachClipRectangle(engineCallbacks.CLIPOBJ_bEnum, clip, [&](const RECTL& rect) {
+            fill = FillEdges(&edges.table, &params, &rect, engine);
+            return SUCCEEDED(fill);
+        });
     }
 
     const HRESULT end = engine->EndBlit(&params);

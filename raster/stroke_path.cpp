@@ -1,7 +1,6 @@
 #include "raster/stroke_path.h"
 
-#include <algorithm>
-
+#include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
@@ -116,19 +115,9 @@ BOOL StrokePath(DisplayEngine* engine, EngineSurface* dest, PATHOBJ* path, CLIPO
         if (!stroker.StrokeWithin(nullptr)) return FALSE;
     } else if (clip->iDComplexity == DC_RECT) {
         if (!stroker.StrokeWithin(&clip->rclBounds)) return FALSE;
-    } else {
-        ENUMRECTS batch;
-        BOOL more;
-        do {
-            batch.c = 0;
-            more = callbacks.CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
-            // The buffer holds 50 rectangles, whatever count the callback
-            // reports.
-            const ULONG count = std::min<ULONG>(batch.c, ENUMRECTS_MAX);
-            for (ULONG i = 0; i < count; ++i) {
-                if (!stroker.StrokeWithin(&batch.arcl[i])) return FALSE;
-            }
-        } while (more);
+    } else if (!ForEachClipRectangle(callbacks.CLIPOBJ_bEnum, clip,
+                                     [&](const RECTL& rect) { return stroker.StrokeWithin(&rect); })) {
+        return FALSE;
     }
 
     engine->PrepareLine(&line, LinePhaseEnd);
