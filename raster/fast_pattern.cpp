@@ -29,46 +29,52 @@ const uint8_t* BrushRow(const BltParams& params, const PatternPhase& phase, int3
     return PixelRow(brush, 0, row, 1);
 }
 
+// Calls rowOp(at, pattern, width, firstColumn, brushWidth) for each row of
+// the rectangle, top-down: at is the row's first destination pixel, pattern
+// the brush row it takes, firstColumn the brush column of that first pixel.
+template <typename RowOp>
+void ForEachPatternRow(const BltParams& params, RowOp rowOp) {
+    const RECTL& rect = *params.destRect;
+    const RectSize size = SizeOf(rect);
+    if (size.width == 0) return;
+    const PatternPhase phase = PhaseOf(params);
+    const int32_t brushWidth = params.brush->width;
+    for (int32_t row = 0; row < size.rows; ++row) {
+        const int32_t y = rect.top + row;
+        rowOp(PixelRow(params.dest, rect.left, y, 1), BrushRow(params, phase, y), size.width, phase.firstColumn,
+              brushWidth);
+    }
+}
+
 }  // namespace
 
 // Each row is assembled from block copies of the brush row: a leading run
 // from column cx0 to the end of the brush row (or the end of the rectangle),
 // then whole brush rows, then a tail shorter than a brush row.
 HRESULT CopyPattern8(DisplayEngine*, BltParams* params) {
-    const RECTL& rect = *params->destRect;
-    const RectSize size = SizeOf(rect);
-    if (size.width == 0) return S_OK;
-    const PatternPhase phase = PhaseOf(*params);
-    const int32_t brushWidth = params->brush->width;
-    for (int32_t row = 0; row < size.rows; ++row) {
-        const int32_t y = rect.top + row;
-        const uint8_t* pattern = BrushRow(*params, phase, y);
-        uint8_t* at = PixelRow(params->dest, rect.left, y, 1);
-        int32_t left = size.width;
-        if (phase.firstColumn != 0) {
-            const int32_t lead = std::min(brushWidth - phase.firstColumn, left);
-            std::memcpy(at, pattern + phase.firstColumn, static_cast<size_t>(lead));
+    ForEachPatternRow(*params, [](uint8_t* at, const uint8_t* pattern, int32_t left, int32_t firstColumn,
+                                  int32_t brushWidth) {
+        if (firstColumn != 0) {
+            const int32_t lead = std::min(brushWidth - firstColumn, left);
+            std::memcpy(at, pattern + firstColumn, static_cast<size_t>(lead));
             at += lead;
             left -= lead;
         }
         for (; left >= brushWidth; left -= brushWidth, at += brushWidth)
             std::memcpy(at, pattern, static_cast<size_t>(brushWidth));
         if (left > 0) std::memcpy(at, pattern, static_cast<size_t>(left));
-    }
+    });
     return S_OK;
 }
 
+// The brush column wraps to 0 at the end of the brush row.
 HRESULT XorPattern8(DisplayEngine*, BltParams* params) {
-    const RECTL& rect = *params->destRect;
-    const RectSize size = SizeOf(rect);
-    if (size.width == 0) return S_OK;
-    const PatternPhase phase = PhaseOf(*params);
-    const int32_t brushWidth = params->brush->width;
-    for (int32_t row = 0; row < size.rows; ++row) {
-        const int32_t y = rect.top + row;
-        const uint8_t* pattern = BrushRow(*params, phase, y);
-        uint8_t* at = PixelRow(params->dest, rect.left, y, 1);
-        for (int32_t i = 0; i < size.width; ++i) at[i] ^= pattern[(phase.firstColumn + i) % brushWidth];
-    }
+    ForEachPatternRow(*params, [](uint8_t* at, const uint8_t* pattern, int32_t width, int32_t firstColumn,
+                                  int32_t brushWidth) {
+        for (int32_t i = 0, column = firstColumn; i < width; ++i) {
+            at[i] ^= pattern[column];
+            if (++column == brushWidth) column = 0;
+        }
+    });
     return S_OK;
 }

@@ -1,5 +1,6 @@
 #include "raster/gamma_blend.h"
 
+#include "engine/bit_ops.h"
 #include "raster/color_mask_provider.h"
 #include "raster/glyph_tables.h"
 
@@ -7,15 +8,10 @@ GammaBlendState gammaBlendState = {};
 
 namespace {
 
-// Shifts by 32 or more give 0.
-constexpr uint32_t ShiftLeft(uint32_t value, uint32_t shift) { return shift >= 32 ? 0 : value << shift; }
-constexpr uint32_t ShiftRight(uint32_t value, uint32_t shift) { return shift >= 32 ? 0 : value >> shift; }
-
 // Shifts that bring a channel of n significant bits (its highest set bit
 // plus one) to 8 bits: right by n - 8 when n >= 8, else left by 8 - n.
 void ScaleShifts(uint32_t mask, uint32_t& left, uint32_t& right) {
-    uint32_t significant = 0;
-    while (significant < 32 && ShiftRight(mask, significant) != 0) ++significant;
+    const uint32_t significant = BitLength(mask);
     left = significant >= 8 ? 0 : 8 - significant;
     right = significant >= 8 ? significant - 8 : 0;
 }

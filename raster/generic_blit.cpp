@@ -6,6 +6,7 @@
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
 #include "raster/destination_cursor.h"
+#include "raster/fast_rows.h"
 #include "raster/pattern_cursor.h"
 #include "raster/pixel_cursor.h"
 #include "raster/rop3.h"
@@ -23,9 +24,6 @@ int64_t FirstColumn(const RECTL& rect, bool leftToRight, int64_t skip) {
 int64_t FirstRow(const RECTL& rect, bool topToBottom, int64_t skip) {
     return topToBottom ? int64_t{rect.top} + skip : int64_t{rect.bottom} - 1 - skip;
 }
-
-// value mod divisor in [0, divisor), also for negative values (divisor > 0).
-int64_t Phase(int64_t value, int64_t divisor) { return (value % divisor + divisor) % divisor; }
 
 // Source pixel value to destination format: the table first, then the
 // function on its result.
@@ -125,8 +123,8 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
         const int64_t originY = record.brushOrigin ? record.brushOrigin->y : 0;
         const int64_t startX = FirstColumn(area, leftToRight, 0) + (leftToRight ? cutX : -cutX);
         const int64_t startY = FirstRow(area, topToBottom, 0) + (topToBottom ? cutY : -cutY);
-        pattern.Setup(*brush, leftToRight, topToBottom, Phase(startX - originX, brush->width),
-                      Phase(startY - originY, brush->height));
+        pattern.Setup(*brush, leftToRight, topToBottom, PositiveRemainder(startX - originX, brush->width),
+                      PositiveRemainder(startY - originY, brush->height));
     }
 
     PixelCursor sourcePixels;

@@ -1,14 +1,13 @@
-// Small bit helpers shared by the loops that walk packed pixels. Every shift
-// here is defined for counts of 32 and more (the result is 0), so a 32-bit
-// pixel needs no special case and no shift is ever undefined.
+// Small bit helpers shared by the loops that walk packed pixels. The shifts
+// (from engine/bit_ops.h) are defined for counts of 32 and more (the result
+// is 0), so a 32-bit pixel needs no special case and no shift is ever
+// undefined.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/bit_ops.h"
 #include "engine/pixel_format.h"
-
-constexpr uint32_t ShiftLeft(uint32_t value, uint32_t count) { return count >= 32 ? 0 : value << count; }
-constexpr uint32_t ShiftRight(uint32_t value, uint32_t count) { return count >= 32 ? 0 : value >> count; }
 
 // Pixels below 8 bpp are packed with the first pixel in the most significant
 // bits of its byte, while a little-endian word puts byte 0 in its lowest bits.

@@ -48,16 +48,7 @@ public:
 
     // Horizontal reductions settle the source start before the first pixel:
     // returns how many source pixels the start moves on.
-    int64_t PrepareReduction() {
-        int64_t moved = 0;
-        if (kind != Reduction) return 0;
-        while (error < 0) {
-            error += inc;
-            ++moved;
-        }
-        error += dec;
-        return moved;
-    }
+    int64_t PrepareReduction() { return kind == Reduction ? PassOver() : 0; }
 
     // Horizontal step, after a destination pixel has read its source pixel
     // (which moved the source on by one). Returns how far the source moves
@@ -66,21 +57,9 @@ public:
     int64_t StepPixel() {
         switch (kind) {
             case Expansion:
-                if (error < 0) {
-                    error += inc;
-                    return -1;
-                }
-                error += dec;
-                return 0;
-            case Reduction: {
-                int64_t passed = 0;
-                while (error < 0) {
-                    error += inc;
-                    ++passed;
-                }
-                error += dec;
-                return passed;
-            }
+                return RepeatsPixel() ? -1 : 0;
+            case Reduction:
+                return PassOver();
             case Unscaled:
                 break;
         }
@@ -93,22 +72,10 @@ public:
     int64_t StepRow(bool& repeat) {
         repeat = false;
         switch (kind) {
-            case Reduction: {
-                int64_t passed = 0;
-                while (error < 0) {
-                    error += inc;
-                    ++passed;
-                }
-                error += dec;
-                return passed;
-            }
+            case Reduction:
+                return PassOver();
             case Expansion:
-                if (error < 0) {
-                    error += inc;
-                    repeat = true;
-                } else {
-                    error += dec;
-                }
+                repeat = RepeatsPixel();
                 return 0;
             case Unscaled:
                 break;
@@ -139,6 +106,29 @@ public:
     }
 
 private:
+    // One reduction step: the source pixels (rows) passed over while the
+    // error term is negative, then dec for the one that is read.
+    int64_t PassOver() {
+        int64_t passed = 0;
+        while (error < 0) {
+            error += inc;
+            ++passed;
+        }
+        error += dec;
+        return passed;
+    }
+
+    // One expansion step: whether the next destination pixel (row) reads the
+    // same source pixel (row) again.
+    bool RepeatsPixel() {
+        if (error < 0) {
+            error += inc;
+            return true;
+        }
+        error += dec;
+        return false;
+    }
+
     Kind kind = Unscaled;
     int64_t inc = 0;
     int64_t dec = 0;
