@@ -5,7 +5,8 @@
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
 #   clang   the usual build with clang++
 # KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
-# builds of the test command use it).
+# builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
+# one per core).
 set -euo pipefail
 
 variant=${1:-normal}
@@ -26,4 +27,4 @@ esac
 
 mkdir -p "$root/build"
 cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}"
