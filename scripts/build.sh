@@ -4,6 +4,8 @@
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
 #   clang   the usual build with clang++
+#   fuzz    the libFuzzer targets (clang, AddressSanitizer and
+#           UndefinedBehaviorSanitizer); only the fuzz targets are built
 # KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
 # builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
 # one per core).
@@ -19,12 +21,16 @@ case "$variant" in
   clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_BUILD_BENCH=OFF) ;;
   asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
   m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
-  *) echo "build: unknown variant '$variant' (normal, asan, m32 or clang)" >&2; exit 2 ;;
+  fuzz) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_FUZZ=ON -DKDX_BUILD_TOOLS=OFF
+               -DKDX_BUILD_BENCH=OFF) ;;
+  *) echo "build: unknown variant '$variant' (normal, asan, m32, clang or fuzz)" >&2; exit 2 ;;
 esac
+targets=()
+[ "$variant" = fuzz ] && targets=(--target kdx-fuzz-calls kdx-fuzz-seeds)
 case "$variant" in
   normal|clang) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"
 cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}"
+cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}" "${targets[@]}"

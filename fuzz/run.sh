@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the call-sequence fuzz target of the fuzz build (build/fuzz) for a
+# bounded time from the committed inputs, and fails on any finding.
+#   KDX_FUZZ_SECONDS  how long to run (default 60)
+#   KDX_FUZZ_SEED     libFuzzer's random seed (default 1)
+#   KDX_FUZZ_JOBS     parallel fuzzing processes (default 1)
+#   KDX_FUZZ_KEEP     1 keeps the working corpus of earlier runs (otherwise
+#                     every run starts from the committed inputs alone, so
+#                     that it is repeatable)
+# The working corpus (grown by the run) is build/fuzz/fuzz-work/corpus; a
+# finding is written to build/fuzz/fuzz-work/findings/. Extra arguments go
+# to libFuzzer.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+target="$root/build/fuzz/fuzz/kdx-fuzz-calls"
+work="$root/build/fuzz/fuzz-work"
+[ -x "$target" ] || { echo "fuzz: $target is missing; run scripts/build.sh fuzz" >&2; exit 2; }
+
+[ "${KDX_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work/corpus"
+mkdir -p "$work/corpus" "$work/findings"
+cp "$root"/fuzz/corpus/* "$work/corpus/"
+if compgen -G "$root/fuzz/regressions/*" > /dev/null; then cp "$root"/fuzz/regressions/* "$work/corpus/"; fi
+
+jobs=${KDX_FUZZ_JOBS:-1}
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+cd "$work"
+exec "$target" -seed="${KDX_FUZZ_SEED:-1}" -max_total_time="${KDX_FUZZ_SECONDS:-60}" -timeout=10 \
+  -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+  "${parallel[@]}" "$@" "$work/corpus"
