@@ -53,8 +53,9 @@ struct RunResult {
 
 // The display every run uses: the platform set up, the driver loaded and
 // its entry points known, the device not enabled. Created on first use and
-// kept for the process (unloading the driver between inputs would unmap
-// code the coverage instrumentation still counts).
+// kept, never destroyed, for the life of the process: unloading the driver
+// between inputs would unmap code the coverage instrumentation still
+// counts, and at exit the subsystem's own objects may already be gone.
 kdxhost::Display& SharedDisplay();
 
 // One run on the shared display.
