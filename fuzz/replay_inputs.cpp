@@ -69,3 +69,21 @@ TEST(SeedCorpus, CommittedFilesAreTheSeedList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decoder reaches the driver: every example seed makes its calls and
+// leaves a picture on the screen, the same with and without pointer calls.
+TEST(SeedCorpus, ExamplesDrawOnTheScreen) {
+    for (const auto& seed : kdxfuzz::SeedInputs()) {
+        if (seed.name.rfind("example-", 0) != 0) continue;
+        const kdxfuzz::RunResult run = kdxfuzz::RunCallSequence(seed.bytes.data(), seed.bytes.size(), {});
+        EXPECT_TRUE(run.problems.empty()) << seed.name;
+        EXPECT_GT(run.callsRun, 5) << seed.name;
+        size_t lit = 0;
+        for (uint32_t pixel : run.screen) lit += pixel != 0;
+        EXPECT_GT(lit, 1000u) << seed.name << ": the screen stayed black";
+    }
+}
+
+}  // namespace

@@ -127,6 +127,7 @@ public:
         w_.U16(mix);
         return *this;
     }
+    // A path holds at most 8 records of at most 64 points (call_format.h).
     Sequence& Stroke(uint8_t target, int clip, int brush, MIX mix, FLONG lineFlags, std::vector<uint8_t> style,
                      const std::vector<Record>& path) {
         w_.Call(Op::Stroke).U8(target).U8(clip).U8(brush).U8(0).U16(mix).U32(lineFlags).U8(style.size());
@@ -284,8 +285,8 @@ SeedInput Paths() {
     Sequence s;
     s.Solid(0, 0x001F).Solid(1, 0xF800).Solid(2, 0x0000);
     std::vector<Record> burst;
-    for (int i = 0; i < 16; ++i) {
-        const int dx = (i % 4 - 2) * 20 + 3, dy = (i / 4 - 2) * 20 + 1;
+    for (int i = 0; i < 8; ++i) {
+        const int dx = (i % 4 - 2) * 20 + 3, dy = (i / 4 * 2 - 1) * 20 + 1;
         burst.push_back({openFigure, Pixels({{60, 60}, {60 + dx, 60 + dy}})});
     }
     s.Stroke(screen, noClip, 0, copyPen, 0, {}, burst);
