@@ -31,6 +31,30 @@ constexpr int32_t boundedCoordinate = 1 << 20;
 constexpr int32_t boundedStretchSide = 2048;
 constexpr int32_t boundedFillCoordinate = 4096 * 16;
 
+// KDX_FUZZ_TRACE=1 writes every call the decoder makes to stderr, to read a
+// finding.
+bool Tracing() {
+    static const bool on = [] {
+        const char* value = std::getenv("KDX_FUZZ_TRACE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return on;
+}
+
+template <typename... Parts>
+void Trace(const Parts&... parts) {
+    if (!Tracing()) return;
+    std::ostringstream out;
+    (out << ... << parts);
+    std::fprintf(stderr, "kdx fuzz call: %s\n", out.str().c_str());
+}
+
+std::string Text(const RECTL& r) {
+    std::ostringstream out;
+    out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+    return out.str();
+}
+
 std::string Hex(uint32_t value) {
     std::ostringstream out;
     out << "0x" << std::hex << value;
@@ -78,6 +102,13 @@ struct Picked {
     ULONG format = 0;
     bool present = false;
 };
+
+std::string Text(const Picked& p) {
+    if (!p.present) return "none";
+    std::ostringstream out;
+    out << p.width << "x" << p.height << " code " << p.format;
+    return out.str();
+}
 
 struct ClipSpec {
     int kind = 0;  // 0 trivial, 1 one rectangle, 2 a list
@@ -203,12 +234,15 @@ Picked Decoder::PickSurface(uint8_t selector) {
     return p;
 }
 
-// A colour table is indexed by source pixels: the subsystem gives one only
-// for sources of at most 8 bits per pixel, with an entry for every index.
+// A colour table, and an indexed source palette, are indexed by source
+// pixels: the subsystem gives them only for sources of at most 8 bits per
+// pixel (with an entry for every index).
 Translation* Decoder::TranslationFor(int slot, const Picked& source) {
     if (slot < 0 || !translations_[slot]) return nullptr;
     Translation* t = translations_[slot].get();
-    if (t->Record()->flXlate == XO_TABLE) {
+    const XLATEOBJ& x = *t->Record();
+    const bool general = x.flXlate != XO_TRIVIAL && x.flXlate != XO_TABLE && x.flXlate != XO_TO_MONO;
+    if (x.flXlate == XO_TABLE || (general && x.iSrcType == PAL_INDEXED)) {
         const int32_t bpp = BitsPerPixelOfFormat(source.format);
         if (!source.present || bpp <= 0 || bpp > 8) return nullptr;
     }
@@ -302,6 +336,8 @@ void Decoder::MakeBitmap() {
     uint32_t seed = in_.U32();
     if (int64_t{width} * height > maxBitmapPixels) height = static_cast<int32_t>(maxBitmapPixels / width);
     DropBrushesUsing(slot, -1);
+    Trace("bitmap slot ", slot, ": ", width, "x", height, " code ", code, bottomUp ? " bottom-up" : "", " seed ",
+          Hex(seed));
     bitmaps_[slot] = std::make_unique<Bitmap>(width, height, code, bottomUp);
     Bitmap& b = *bitmaps_[slot];
     if (seed == 0 || b.ByteCount() == 0) return;
@@ -342,6 +378,7 @@ void Decoder::MakeDeviceBitmap() {
     if (width > maxDeviceBitmapSide || width < -8) width %= maxDeviceBitmapSide + 1;
     if (height > maxDeviceBitmapSide || height < -8) height %= maxDeviceBitmapSide + 1;
     deviceBitmaps_[slot].reset();
+    Trace("device bitmap slot ", slot, ": ", width, "x", height, " code ", format);
     deviceBitmaps_[slot] = display_.CreateDeviceBitmap(width, height, format);
     ++callsRun_;
 }
@@ -379,6 +416,7 @@ void Decoder::MakeTranslation() {
     static constexpr USHORT types[4] = {PAL_INDEXED, PAL_BITFIELDS, PAL_RGB, PAL_BGR};
     const int slot = in_.U8() % translationSlots;
     const int kind = in_.U8() % 4;
+    Trace("translation slot ", slot, ": kind ", kind);
     DropBrushesUsing(-1, slot);
     translations_[slot].reset();
     if (kind == 0) {
@@ -404,6 +442,8 @@ void Decoder::MakeTranslation() {
         std::vector<ULONG> source(sourceCount), destination(destinationCount);
         for (ULONG& v : source) v = NextRandom(seed);
         for (ULONG& v : destination) v = NextRandom(seed);
+        Trace("translation slot ", slot, ": types ", sourceType, " to ", destinationType, ", ", sourceCount, " and ",
+              destinationCount, " entries");
         translations_[slot] = std::make_unique<Translation>(sourceType, std::move(source), destinationType,
                                                             std::move(destination));
     }
@@ -453,6 +493,9 @@ void Decoder::BitBlt() {
     }
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
     Brush* brush = BrushFor(brushSlot, target);
+    Trace("DrvBitBlt target ", Text(target), " source ", Text(source), " mask ", Text(mask), " clip ", clipSlot,
+          " translation ", translationSlot, " dest ", Text(dest), " source point ", sourcePoint.x, ",", sourcePoint.y,
+          " mask point ", maskPoint.x, ",", maskPoint.y, " brush ", brushSlot, " rop4 ", Hex(rop4));
     display_.DrvBitBlt(target.ref, UsesSource(rop4) ? source.ref : SurfaceRef(nullptr),
                        UsesMask(rop4) ? mask.ref : SurfaceRef(nullptr), clip.get(),
                        TranslationFor(translationSlot, source), &dest, (options & 1) ? &sourcePoint : nullptr,
@@ -508,6 +551,9 @@ void Decoder::AnyBlt() {
     }
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
     Brush* brush = BrushFor(brushSlot, target);
+    Trace("DrvAnyBlt target ", Text(target), " source ", Text(source), " mask ", Text(mask), " clip ", clipSlot,
+          " translation ", translationSlot, " dest ", Text(dest), " source ", Text(sourceRect), " brush ", brushSlot,
+          " rop4 ", Hex(rop4), " flags ", Hex(flags));
     display_.DrvAnyBlt(target.ref, UsesSource(rop4) ? source.ref : SurfaceRef(nullptr),
                        UsesMask(rop4) ? mask.ref : SurfaceRef(nullptr), clip.get(),
                        TranslationFor(translationSlot, source), nullptr, &dest, &sourceRect,
@@ -533,6 +579,8 @@ void Decoder::TransparentBlt() {
     }
     if (!Inside(sourceRect, source.width, source.height)) return;
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
+    Trace("DrvTransparentBlt target ", Text(target), " source ", Text(source), " dest ", Text(dest), " source ",
+          Text(sourceRect), " colour ", Hex(colour));
     display_.DrvTransparentBlt(target.ref, source.ref, clip.get(), TranslationFor(translationSlot, source), &dest,
                                &sourceRect, colour);
     ++callsRun_;
@@ -547,6 +595,7 @@ void Decoder::Paint() {
     if (options & 4) origin = Point();
     const MIX mix = in_.U16();
     auto clip = ClipFor(clipSlot, target, RECTL{}, true);
+    Trace("DrvPaint target ", Text(target), " clip ", clipSlot, " brush ", brushSlot, " mix ", Hex(mix));
     display_.DrvPaint(target.ref, clip.get(), BrushFor(brushSlot, target), (options & 4) ? &origin : nullptr, mix);
     ++callsRun_;
 }
@@ -569,6 +618,8 @@ void Decoder::Stroke() {
     LineAttributes attributes(lineFlags, style);
     attributes.Record()->elStyleState.l = styleState;
     auto clip = ClipFor(clipSlot, target, extent, false);
+    Trace("DrvStrokePath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " flags ",
+          Hex(lineFlags), " styles ", styleCount, " mix ", Hex(mix));
     display_.DrvStrokePath(target.ref, path.get(), clip.get(), nullptr, BrushFor(brushSlot, target),
                            (options & 4) ? &origin : nullptr, &attributes, mix);
     ++callsRun_;
@@ -586,6 +637,7 @@ void Decoder::Fill() {
     RECTL extent;
     auto path = ReadPath(true, extent);
     auto clip = ClipFor(clipSlot, target, extent, false);
+    Trace("DrvFillPath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " mix ", Hex(mix));
     display_.DrvFillPath(target.ref, path.get(), clip.get(), BrushFor(brushSlot, target),
                          (options & 4) ? &origin : nullptr, mix, fillOptions);
     ++callsRun_;
@@ -596,6 +648,7 @@ void Decoder::PointerShape() {
     const LONG hotX = Coord(), hotY = Coord();
     const LONG x = Coord(), y = Coord();
     if (!options_.pointerCalls) return;
+    Trace("DrvSetPointerShape mask ", Text(mask), " hot ", hotX, ",", hotY, " at ", x, ",", y);
     display_.DrvSetPointerShape(display_.Screen(), mask.ref, nullptr, nullptr, hotX, hotY, x, y, nullptr, 0);
     ++callsRun_;
 }
@@ -603,6 +656,7 @@ void Decoder::PointerShape() {
 void Decoder::MovePointer() {
     const LONG x = Coord(), y = Coord();
     if (!options_.pointerCalls) return;
+    Trace("DrvMovePointer ", x, ",", y);
     display_.DrvMovePointer(display_.Screen(), x, y, nullptr);
     ++callsRun_;
 }
