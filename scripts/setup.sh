@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   gcc-multilib g++-multilib
+  g++-arm-linux-gnueabi qemu-user
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   valgrind
 )
