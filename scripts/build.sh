@@ -20,7 +20,14 @@ case "$variant" in
   normal) ;;
   clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_BUILD_BENCH=OFF) ;;
   asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
-  m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
+  m32)
+    # Debian's gcc-multilib, which would link /usr/include/asm to the
+    # kernel's x86 headers, cannot be installed beside the ARM cross
+    # compiler; the build links them itself (the headers serve -m32 too).
+    mkdir -p "$build/include"
+    ln -sfn /usr/include/x86_64-linux-gnu/asm "$build/include/asm"
+    flags="-m32 -isystem $build/include"
+    args+=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
   arm) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabi.cmake" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
   *) echo "build: unknown variant '$variant' (normal, asan, m32, clang or arm)" >&2; exit 2 ;;
 esac
