@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (warnings are errors), the
-# sanitizer build, the 32-bit build and a clang build (warnings are errors),
-# then runs the call-sequence fuzz target of the fuzz build for a bounded
-# time (KDX_FUZZ_SECONDS, default 60; see fuzz/README.md). Pass variant
-# names to run only some of them.
+# sanitizer build, the 32-bit build, a clang build (warnings are errors) and
+# the ARM cross build, whose tests run under qemu-user; then runs the
+# call-sequence fuzz target of the fuzz build for a bounded time
+# (KDX_FUZZ_SECONDS, default 60; see fuzz/README.md).
+# Pass variant names to run only some of them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 
 variants=("$@")
-if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang fuzz); fi
+if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang arm fuzz); fi
 export KDX_WERROR=${KDX_WERROR:-1}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
