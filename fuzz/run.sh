@@ -2,9 +2,11 @@
 # Runs the call-sequence fuzz target of the fuzz build (build/fuzz) for a
 # bounded time from the committed inputs, and fails on any finding.
 #   KDX_FUZZ_SECONDS  how long to run (default 60)
-#   KDX_FUZZ_SEED     libFuzzer's random seed (default 1)
-#   KDX_FUZZ_JOBS     parallel fuzzing processes (default 1)
-#   KDX_FUZZ_KEEP     1 keeps the working corpus of earlier runs (otherwise
+#   KDX_FUZZ_SEED     libFuzzer's random seed (default 1; with more than one
+#                     job each picks its own)
+#   KDX_FUZZ_JOBS     parallel fuzzing processes (default 1; their output
+#                     goes to build/fuzz/fuzz-work/fuzz-N.log)
+#   KDX_FUZZ_KEEP     1 keeps the working corpus and findings of earlier runs (otherwise
 #                     every run starts from the committed inputs alone, so
 #                     that it is repeatable)
 # The working corpus (grown by the run) is build/fuzz/fuzz-work/corpus; a
@@ -17,15 +19,15 @@ target="$root/build/fuzz/fuzz/kdx-fuzz-calls"
 work="$root/build/fuzz/fuzz-work"
 [ -x "$target" ] || { echo "fuzz: $target is missing; run scripts/build.sh fuzz" >&2; exit 2; }
 
-[ "${KDX_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work/corpus"
+[ "${KDX_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work/corpus" "$work/findings"
 mkdir -p "$work/corpus" "$work/findings"
 cp "$root"/fuzz/corpus/* "$work/corpus/"
 if compgen -G "$root/fuzz/regressions/*" > /dev/null; then cp "$root"/fuzz/regressions/* "$work/corpus/"; fi
 
 jobs=${KDX_FUZZ_JOBS:-1}
-parallel=()
+parallel=(-seed="${KDX_FUZZ_SEED:-1}")
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd "$work"
-exec "$target" -seed="${KDX_FUZZ_SEED:-1}" -max_total_time="${KDX_FUZZ_SECONDS:-60}" -timeout=10 \
+exec "$target" -max_total_time="${KDX_FUZZ_SECONDS:-60}" -timeout=10 \
   -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/findings/" \
   "${parallel[@]}" "$@" "$work/corpus"
