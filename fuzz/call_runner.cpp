@@ -84,6 +84,12 @@ RECTL Intersection(const RECTL& a, const RECTL& b) {
 int64_t Width(const RECTL& r) { return int64_t{r.right} - r.left; }
 int64_t Height(const RECTL& r) { return int64_t{r.bottom} - r.top; }
 
+// A rectangle of w by h from p stays within 32-bit coordinates.
+bool FitsRect(const POINTL& p, int64_t w, int64_t h) {
+    const int64_t right = p.x + w, bottom = p.y + h;
+    return right >= INT32_MIN && right <= INT32_MAX && bottom >= INT32_MIN && bottom <= INT32_MAX;
+}
+
 bool UsesSource(uint32_t rop4) { return (((rop4 >> 2) ^ rop4) & 0x3333) != 0; }
 bool UsesMask(uint32_t rop4) { return (((rop4 >> 8) ^ rop4) & 0xFF) != 0; }
 
@@ -481,15 +487,14 @@ void Decoder::BitBlt() {
         if (!source.present) source = PickSurface(screenSurface);
         const RECTL s{sourcePoint.x, sourcePoint.y, static_cast<LONG>(sourcePoint.x + w),
                       static_cast<LONG>(sourcePoint.y + h)};
-        if (sourcePoint.x + w > INT32_MAX || sourcePoint.y + h > INT32_MAX ||
-            !Inside(s, source.width, source.height))
+        if (!FitsRect(sourcePoint, w, h) || !Inside(s, source.width, source.height))
             return;
     }
     if (UsesMask(rop4)) {
         if (!mask.present) return;
         const POINTL m = (options & 2) ? maskPoint : sourcePoint;
         const RECTL r{m.x, m.y, static_cast<LONG>(m.x + w), static_cast<LONG>(m.y + h)};
-        if (m.x + w > INT32_MAX || m.y + h > INT32_MAX || !Inside(r, mask.width, mask.height)) return;
+        if (!FitsRect(m, w, h) || !Inside(r, mask.width, mask.height)) return;
     }
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
     Brush* brush = BrushFor(brushSlot, target);
@@ -543,7 +548,7 @@ void Decoder::AnyBlt() {
         RECTL r = sourceRect;
         if (options & 2) {
             const int64_t w = Width(dest), h = Height(dest);
-            if (maskPoint.x + w > INT32_MAX || maskPoint.y + h > INT32_MAX) return;
+            if (!FitsRect(maskPoint, w, h)) return;
             r = RECTL{maskPoint.x, maskPoint.y, static_cast<LONG>(maskPoint.x + w),
                       static_cast<LONG>(maskPoint.y + h)};
         }

@@ -434,6 +434,15 @@ std::vector<SeedInput> Findings() {
         s.BitBlt(screen, Bmp(3), none, noClip, 2, {20, 0, 36, 16}, Pt{0, 0}, {}, {}, noBrush, 0xCCCC);
         out.push_back(s.Named("finding-colour-tables"));
     }
+    {
+        Sequence s;  // antialiased glyphs (a 4-bpp coverage mask) at every depth
+        s.Bitmap(0, BMF_4BPP, 24, 16, false, 0xF00FC33C).Solid(0, 0x00C08040);
+        s.Bitmap(1, BMF_8BPP, 24, 16, false, 0x11).Bitmap(2, BMF_24BPP, 24, 16, false, 0x22);
+        s.Bitmap(3, BMF_32BPP, 24, 16, true, 0x33);
+        for (uint8_t target : {screen, Bmp(1), Bmp(2), Bmp(3)})
+            s.BitBlt(target, none, Bmp(0), noClip, noTranslation, {0, 0, 24, 16}, {}, Pt{0, 0}, {}, 0, 0xAAF0);
+        out.push_back(s.Named("finding-antialiased-glyphs"));
+    }
     return out;
 }
 
