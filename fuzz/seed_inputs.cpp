@@ -441,6 +441,10 @@ std::vector<SeedInput> Findings() {
         s.Bitmap(3, BMF_32BPP, 24, 16, true, 0x33);
         for (uint8_t target : {screen, Bmp(1), Bmp(2), Bmp(3)})
             s.BitBlt(target, none, Bmp(0), noClip, noTranslation, {0, 0, 24, 16}, {}, Pt{0, 0}, {}, 0, 0xAAF0);
+        // Monochrome text: a 1-bpp mask with a solid colour.
+        s.Bitmap(4, BMF_1BPP, 37, 13, false, 0x5A5AA5A5);
+        for (uint8_t target : {screen, Bmp(1)})
+            s.BitBlt(target, none, Bmp(4), noClip, noTranslation, {3, 2, 40, 15}, {}, Pt{0, 0}, {}, 0, 0xAAF0);
         out.push_back(s.Named("finding-antialiased-glyphs"));
     }
     return out;
