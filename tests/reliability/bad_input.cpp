@@ -1,8 +1,8 @@
 // Values from outside the driver, one table per entry point that takes them:
 // escapes with missing or short buffers, palette ranges, pointer shapes,
 // device bitmap sizes and format codes, mode records, DrvEnableDriver's
-// version and size, registry values of the wrong type or size, and
-// DisplayInit paths of every length. Each case must give its clear result,
+// version and size, registry values of the wrong type or size (the frame
+// base and the antialiasing setting), and DisplayInit paths of every length. Each case must give its clear result,
 // and nothing outside the buffers it is given may be read or written:
 // buffers are heap blocks of exactly the size announced (the sanitizer
 // builds catch any access past them) or carry guard bands that are checked.
@@ -277,23 +277,31 @@ TEST_F(BadStartUp, EnableDriverVersionsAndSizes) {
 
 TEST_F(BadStartUp, FrameBaseRegistryValues) {
     const std::u16string key = u"Drivers\\Display\\KAVELTA\\CONFIG";
+    const std::vector<uint8_t> base = {0x00, 0x00, 0x00, 0x8C};  // 0x8C000000, where the video memory is
     const struct {
         const char* what;
+        const char16_t* name;  // the value given the type and bytes below
         DWORD type;
         std::vector<uint8_t> data;
         bool engine;
     } cases[] = {
-        {"a 32-bit value", REG_DWORD, {0x00, 0x00, 0x00, 0x8C}, true},
-        {"eight bytes", REG_DWORD, {0x00, 0x00, 0x00, 0x8C, 0, 0, 0, 0}, false},
-        {"two bytes", REG_DWORD, {0x00, 0x00}, false},
-        {"no bytes", REG_DWORD, {}, false},
-        {"a string", REG_SZ, {'8', 0, 'C', 0, 0, 0}, false},
-        {"four bytes of another type", REG_BINARY, {0x00, 0x00, 0x00, 0x8C}, true},
+        {"virtual: a 32-bit value", u"LCDVirtualFrameBase", REG_DWORD, base, true},
+        {"virtual: eight bytes", u"LCDVirtualFrameBase", REG_DWORD, {0x00, 0x00, 0x00, 0x8C, 0, 0, 0, 0}, false},
+        {"virtual: two bytes", u"LCDVirtualFrameBase", REG_DWORD, {0x00, 0x00}, false},
+        {"virtual: no bytes", u"LCDVirtualFrameBase", REG_DWORD, {}, false},
+        {"virtual: a string", u"LCDVirtualFrameBase", REG_SZ, {'8', 0, 'C', 0, 0, 0}, false},
+        // Another type: its bytes are the address and the physical value is
+        // not read.
+        {"virtual: four bytes of another type", u"LCDVirtualFrameBase", REG_BINARY, base, true},
+        {"physical: eight bytes", u"LCDPhysicalFrameBase", REG_DWORD, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"physical: a string of four bytes", u"LCDPhysicalFrameBase", REG_SZ, {'1', 0, 0, 0}, true},
+        {"physical: one byte", u"LCDPhysicalFrameBase", REG_BINARY, {7}, true},
+        {"physical: a long string", u"LCDPhysicalFrameBase", REG_SZ, {'1', 0, '2', 0, '3', 0, 0, 0}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(display.SetUpPlatform()) << display.Error();
-        kdxplatform::RegistrySetValue(key, u"LCDVirtualFrameBase", c.type, c.data.data(), c.data.size());
+        kdxplatform::RegistrySetValue(key, c.name, c.type, c.data.data(), c.data.size());
         ASSERT_TRUE(display.Load()) << display.Error();
         display.DisplayInit(key.c_str());
         ASSERT_TRUE(display.EnableDriver());
@@ -302,6 +310,57 @@ TEST_F(BadStartUp, FrameBaseRegistryValues) {
         display.Close();
         EXPECT_EQ(LiveAllocations(), 0u);
         EXPECT_EQ(kdxplatform::ReservationCount(), 0u);
+    }
+}
+
+// The antialiasing setting read at the first 16-bit glyph blit: a value the
+// read cannot take leaves it 0 (the per-channel blend); any value it takes
+// that is not 0 selects the table blend, whatever its type.
+TEST_F(BadStartUp, AntialiasSettingValues) {
+    // Glyphs of every coverage over a mid-grey screen, returned as the panel.
+    auto draw = [](Display& d) {
+        Bitmap mask(64, 4, BMF_4BPP);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 64; ++x) mask.Set(x, y, uint32_t((x + y * 5) & 15));
+        Brush grey(0x8410), text(0xF81F);
+        RECTL all{0, 0, panelWidth, panelHeight}, glyphs{10, 10, 74, 14};
+        POINTL at{0, 0};
+        d.DrvBitBlt(d.Screen(), nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &grey, nullptr, 0xF0F0);
+        d.DrvBitBlt(d.Screen(), nullptr, &mask, nullptr, nullptr, &glyphs, nullptr, &at, &text, nullptr, 0xAAF0);
+        return ValuesOf(d.ScreenPixels());
+    };
+    // The panel for a setting given as `type` and `data`; none when absent.
+    auto panelWith = [&](bool present, DWORD type, const std::vector<uint8_t>& data) {
+        kdxplatform::RegistryRemoveKey(u"System\\GDI");
+        if (present) kdxplatform::RegistrySetValue(u"System\\GDI", u"ExpensiveAntialias", type, data.data(), data.size());
+        Display d;
+        EXPECT_TRUE(d.Open()) << d.Error();
+        auto panel = draw(d);
+        d.Close();
+        kdxplatform::RegistryRemoveKey(u"System\\GDI");
+        return panel;
+    };
+    const auto perChannel = panelWith(false, 0, {});
+    const auto table = panelWith(true, REG_DWORD, {1, 0, 0, 0});
+    ASSERT_NE(perChannel, table) << "the two blends must differ on these glyphs for the cases to tell them apart";
+    const struct {
+        const char* what;
+        DWORD type;
+        std::vector<uint8_t> data;
+        bool tableBlend;
+    } cases[] = {
+        {"0", REG_DWORD, {0, 0, 0, 0}, false},
+        {"all bits", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"eight bytes", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"no bytes", REG_DWORD, {}, false},
+        {"two bytes", REG_BINARY, {1, 0}, true},
+        {"a string of four bytes", REG_SZ, {'1', 0, 0, 0}, true},
+        {"a longer string", REG_SZ, {'1', 0, '0', 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        const auto panel = panelWith(true, c.type, c.data);
+        EXPECT_TRUE(panel == (c.tableBlend ? table : perChannel))
+            << c.what << ": expected the " << (c.tableBlend ? "table" : "per-channel") << " blend";
     }
 }
 
