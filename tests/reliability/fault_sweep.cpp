@@ -5,8 +5,8 @@
 // strokes a dashed path under 60 clip rectangles, fills a star and a path
 // whose edge table must grow, stretches overlapping areas of the screen
 // (through a temporary surface), copies 24 bpp to 8 bpp through a
-// nearest-colour translation, moves and hides the pointer, deletes the
-// bitmaps and disables the device.
+// nearest-colour translation, sets palette entries, moves and hides the
+// pointer, deletes the bitmaps and disables the device.
 //
 // A clean run counts the failure points: every allocation of the driver's
 // heaps, every call of a core service that can fail, every engine callback
@@ -56,17 +56,19 @@ enum Step {
     StepGrowingFill,
     StepOverlappingStretch,
     StepNearestColourBlit,
+    StepSetPalette,
     StepPointerMoves,
     StepDeleteBitmaps,
     StepClose,
     stepCount
 };
-constexpr const char* stepNames[stepCount] = {
+constexpr const char* stepNames[] = {
     "load",          "DisplayInit",     "DrvEnableDriver",      "DrvGetModes",          "DrvEnablePDEV",
     "DrvEnableSurface", "device bitmap 16", "device bitmap 8",   "pattern fill",         "pointer shape",
     "dashed stroke", "star fill",       "growing fill",         "overlapping stretch",  "nearest-colour blit",
-    "pointer moves", "delete bitmaps",  "close",
+    "DrvSetPalette", "pointer moves", "delete bitmaps",  "close",
 };
+static_assert(sizeof(stepNames) / sizeof(stepNames[0]) == stepCount, "one name per step");
 // The steps without which the session cannot go on.
 bool Essential(int step) { return step <= StepEnableSurface && step != StepDisplayInit; }
 
@@ -220,6 +222,9 @@ Outcome RunSession(const std::function<void()>& arm, std::vector<Counts>* after)
                                    nullptr, 0xCCCC) == 1 &&
                  copied;
         record(StepNearestColourBlit, copied);
+
+        Palette colours(palette);
+        record(StepSetPalette, display.DrvSetPalette(&colours, 0, 16, 32) == TRUE);
 
         display.DrvMovePointer(screen, 100, 60, nullptr);
         display.DrvMovePointer(screen, -1, -1, nullptr);
