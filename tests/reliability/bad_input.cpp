@@ -261,14 +261,18 @@ TEST_F(BadStartUp, EnableDriverVersionsAndSizes) {
         {0xFFFFFFFF, DRVENABLEDATA_SHORT_SIZE, FALSE},
     };
     for (const auto& c : cases) {
-        // The table is copied into a record of exactly the size announced.
+        // The table goes into a record of the size announced, followed by
+        // guard bytes (pointer-aligned storage, as the record needs).
         const size_t bytes = c.size <= 4096 ? c.size : 0;
-        std::vector<uint8_t> record(bytes + 64, 0xEE);
+        std::vector<void*> storage((bytes + 64 + sizeof(void*) - 1) / sizeof(void*));
+        auto* record = reinterpret_cast<uint8_t*>(storage.data());
+        const size_t recordBytes = storage.size() * sizeof(void*);
+        std::memset(record, 0xEE, recordBytes);
         ENGCALLBACKS callbacks = EngineCallbacks();
         const BOOL result = display.Library().DrvEnableDriver()(
-            c.version, c.size, reinterpret_cast<DRVENABLEDATA*>(record.data()), &callbacks);
+            c.version, c.size, reinterpret_cast<DRVENABLEDATA*>(storage.data()), &callbacks);
         EXPECT_EQ(result, c.result) << "version " << std::hex << c.version << ", size " << std::dec << c.size;
-        for (size_t i = result ? bytes : 0; i < record.size(); ++i) {
+        for (size_t i = result ? bytes : 0; i < recordBytes; ++i) {
             ASSERT_EQ(record[i], 0xEE) << "byte " << i << " written for version " << std::hex << c.version
                                        << ", size " << std::dec << c.size;
         }
