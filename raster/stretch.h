@@ -131,11 +131,13 @@ public:
 private:
     // One reduction step: the source pixels (rows) passed over while the
     // error term is negative, then dec for the one that is read.
+    // Adding inc while the term is negative takes ceil(-error / inc) steps
+    // (inc = 2 dw > 0), computed at once.
     int64_t PassOver() {
         int64_t passed = 0;
-        while (error < 0) {
-            error += inc;
-            ++passed;
+        if (error < 0) {
+            passed = (inc - 1 - error) / inc;
+            error += passed * inc;
         }
         error += dec;
         return passed;
