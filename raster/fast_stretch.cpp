@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,6 +31,30 @@ Span SpanOf(const RECTL& rect, const EngineSurface& surface) {
 bool RowsApart(const EngineSurface& surface) {
     return int64_t{surface.stride} >= surface.width * bytesPerPixel ||
            -int64_t{surface.stride} >= surface.width * bytesPerPixel;
+}
+
+// Every row of the surface starts at an even address.
+bool RowsAligned(const EngineSurface& surface) {
+    return ((reinterpret_cast<uintptr_t>(surface.bits) | static_cast<uintptr_t>(surface.stride)) & 1) == 0;
+}
+
+// One destination row from one source row through the column map. Pixels
+// are copied with memcpy, defined at any address; when every row of both
+// surfaces is aligned the copies are told so once for the call, so that a
+// core without unaligned access (the device's) makes each a single load and
+// store rather than a call or a byte-wise copy.
+template <bool aligned>
+void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int64_t width) {
+    for (int64_t x = 0; x < width; ++x) {
+        uint16_t pixel;
+        if constexpr (aligned) {
+            std::memcpy(&pixel, std::assume_aligned<alignof(uint16_t)>(in + columns[x]), sizeof pixel);
+            std::memcpy(std::assume_aligned<alignof(uint16_t)>(out + x * bytesPerPixel), &pixel, sizeof pixel);
+        } else {
+            std::memcpy(&pixel, in + columns[x], sizeof pixel);
+            std::memcpy(out + x * bytesPerPixel, &pixel, sizeof pixel);
+        }
+    }
 }
 
 }  // namespace
@@ -70,6 +95,7 @@ bool CopyStretched16(const StretchWalk& walk) {
     int64_t previousSourceRow = -1;
     const uint8_t* previousDest = nullptr;
     const size_t rowBytes = static_cast<size_t>(width * bytesPerPixel);
+    const bool aligned = RowsAligned(dest) && RowsAligned(source);
     for (int64_t j = 0; j < rows; ++j) {
         bool repeat = false;
         sourceRow += rowStep * vertical.StepRow(repeat);
@@ -80,7 +106,11 @@ bool CopyStretched16(const StretchWalk& walk) {
             std::memcpy(out, previousDest, rowBytes);
         } else {
             const uint8_t* in = source.bits + static_cast<intptr_t>(sourceRow * source.stride);
-            for (int64_t x = 0; x < width; ++x) std::memcpy(out + x * bytesPerPixel, in + columns[x], bytesPerPixel);
+            if (aligned) {
+                ResampleRow<true>(out, in, columns, width);
+            } else {
+                ResampleRow<false>(out, in, columns, width);
+            }
         }
         previousSourceRow = sourceRow;
         previousDest = out;
