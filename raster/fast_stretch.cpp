@@ -42,17 +42,19 @@ bool RowsAligned(const EngineSurface& surface) {
 // are copied with memcpy, defined at any address; when every row of both
 // surfaces is aligned the copies are told so once for the call, so that a
 // core without unaligned access (the device's) makes each a single load and
-// store rather than a call or a byte-wise copy.
+// store rather than a call or a byte-wise copy. The width is at most the
+// column map's, so the loop counts in the machine's own word.
 template <bool aligned>
-void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int64_t width) {
-    for (int64_t x = 0; x < width; ++x) {
+void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
         uint16_t pixel;
+        uint8_t* at = out + x * sizeof pixel;
         if constexpr (aligned) {
             std::memcpy(&pixel, std::assume_aligned<alignof(uint16_t)>(in + columns[x]), sizeof pixel);
-            std::memcpy(std::assume_aligned<alignof(uint16_t)>(out + x * bytesPerPixel), &pixel, sizeof pixel);
+            std::memcpy(std::assume_aligned<alignof(uint16_t)>(at), &pixel, sizeof pixel);
         } else {
             std::memcpy(&pixel, in + columns[x], sizeof pixel);
-            std::memcpy(out + x * bytesPerPixel, &pixel, sizeof pixel);
+            std::memcpy(at, &pixel, sizeof pixel);
         }
     }
 }
@@ -107,9 +109,9 @@ bool CopyStretched16(const StretchWalk& walk) {
         } else {
             const uint8_t* in = source.bits + static_cast<intptr_t>(sourceRow * source.stride);
             if (aligned) {
-                ResampleRow<true>(out, in, columns, width);
+                ResampleRow<true>(out, in, columns, static_cast<int32_t>(width));
             } else {
-                ResampleRow<false>(out, in, columns, width);
+                ResampleRow<false>(out, in, columns, static_cast<int32_t>(width));
             }
         }
         previousSourceRow = sourceRow;
