@@ -21,14 +21,11 @@ constexpr int64_t maxBitmapPixels = 65536;
 constexpr int32_t maxDeviceBitmapSide = 640;
 
 // Interim bounds (see call_runner.h); the fault each one steers around:
-//   coordinates      signed overflows in the blit, stroke and cursor
-//                    arithmetic for coordinates near the 32-bit limits
-//   stretch extent   a stretch steps through every cut-off pixel of a huge
-//                    destination (slow)
-//   fill extent      fills are slow under many clip rectangles when the
-//                    path reaches far outside them
+//   coordinates      signed overflows in the stroke and cursor arithmetic
+//                    for coordinates near the 32-bit limits
+//   fill extent      a fill steps through every row above a clip rectangle,
+//                    slow when the path reaches far outside it
 constexpr int32_t boundedCoordinate = 1 << 20;
-constexpr int32_t boundedStretchSide = 2048;
 constexpr int32_t boundedFillCoordinate = 4096 * 16;
 
 // KDX_FUZZ_TRACE=1 writes every call the decoder makes to stderr, to read a
@@ -84,10 +81,12 @@ RECTL Intersection(const RECTL& a, const RECTL& b) {
 int64_t Width(const RECTL& r) { return int64_t{r.right} - r.left; }
 int64_t Height(const RECTL& r) { return int64_t{r.bottom} - r.top; }
 
-// A rectangle of w by h from p stays within 32-bit coordinates.
-bool FitsRect(const POINTL& p, int64_t w, int64_t h) {
-    const int64_t right = p.x + w, bottom = p.y + h;
-    return right >= INT32_MIN && right <= INT32_MAX && bottom >= INT32_MIN && bottom <= INT32_MAX;
+// The area of `size`'s extent (its edges in order) whose top-left corner is
+// `corner` lies inside a surface of width by height: how the subsystem
+// checks a source or mask area given by a point.
+bool InsideAt(const POINTL& corner, const RECTL& size, int32_t width, int32_t height) {
+    const int64_t w = std::abs(Width(size)), h = std::abs(Height(size));
+    return corner.x >= 0 && corner.y >= 0 && corner.x + w <= width && corner.y + h <= height;
 }
 
 bool UsesSource(uint32_t rop4) { return (((rop4 >> 2) ^ rop4) & 0x3333) != 0; }
@@ -167,7 +166,7 @@ private:
         return p.present ? p : PickSurface(screenSurface);
     }
     Translation* TranslationFor(int slot, const Picked& source);
-    Brush* BrushFor(int slot, const Picked& target);
+    Brush* BrushFor(int slot);
     std::unique_ptr<ClipRegion> ClipFor(int slot, const Picked& target, const RECTL& extent, bool paint);
     std::unique_ptr<Path> ReadPath(bool fill, RECTL& extent);
 
@@ -204,7 +203,6 @@ private:
     std::unique_ptr<Bitmap> bitmaps_[bitmapSlots];
     std::unique_ptr<DeviceBitmap> deviceBitmaps_[deviceBitmapSlots];
     BrushSlot brushes_[brushSlots];
-    ULONG brushTargetFormat_[brushSlots] = {};
     ClipSpec clips_[clipSlots];
     std::unique_ptr<Translation> translations_[translationSlots];
     std::unique_ptr<Palette> palettes_[paletteSlots];
@@ -255,15 +253,8 @@ Translation* Decoder::TranslationFor(int slot, const Picked& source) {
     return t;
 }
 
-Brush* Decoder::BrushFor(int slot, const Picked& target) {
-    if (slot < 0 || !brushes_[slot].brush) return nullptr;
-    Brush* brush = brushes_[slot].brush.get();
-    // Interim bound: the host's brush keeps its first realization, so a
-    // brush realized for one depth would be used at another.
-    if (options_.boundOpenFaults && brush->IsRealized() && brushTargetFormat_[slot] != target.format)
-        brush->Unrealize();
-    brushTargetFormat_[slot] = target.format;
-    return brush;
+Brush* Decoder::BrushFor(int slot) {
+    return slot >= 0 && brushes_[slot].brush ? brushes_[slot].brush.get() : nullptr;
 }
 
 std::unique_ptr<ClipRegion> Decoder::ClipFor(int slot, const Picked& target, const RECTL& extent, bool paint) {
@@ -479,25 +470,16 @@ void Decoder::BitBlt() {
     const int brushSlot = Slot(brushSlots);
     const ROP4 rop4 = in_.U16();
 
-    // Interim bound: an inverted destination rectangle is not normalised
-    // before the source rectangle is derived from it.
-    if (options_.boundOpenFaults) dest = Normalised(dest);
-    const int64_t w = Width(dest), h = Height(dest);
     if (UsesSource(rop4)) {
         if (!source.present) source = PickSurface(screenSurface);
-        const RECTL s{sourcePoint.x, sourcePoint.y, static_cast<LONG>(sourcePoint.x + w),
-                      static_cast<LONG>(sourcePoint.y + h)};
-        if (!FitsRect(sourcePoint, w, h) || !Inside(s, source.width, source.height))
-            return;
+        if (!InsideAt(sourcePoint, dest, source.width, source.height)) return;
     }
     if (UsesMask(rop4)) {
         if (!mask.present) return;
-        const POINTL m = (options & 2) ? maskPoint : sourcePoint;
-        const RECTL r{m.x, m.y, static_cast<LONG>(m.x + w), static_cast<LONG>(m.y + h)};
-        if (!FitsRect(m, w, h) || !Inside(r, mask.width, mask.height)) return;
+        if (!InsideAt((options & 2) ? maskPoint : sourcePoint, dest, mask.width, mask.height)) return;
     }
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
-    Brush* brush = BrushFor(brushSlot, target);
+    Brush* brush = BrushFor(brushSlot);
     Trace("DrvBitBlt target ", Text(target), " source ", Text(source), " mask ", Text(mask), " clip ", clipSlot,
           " translation ", translationSlot, " dest ", Text(dest), " source point ", sourcePoint.x, ",", sourcePoint.y,
           " mask point ", maskPoint.x, ",", maskPoint.y, " brush ", brushSlot, " rop4 ", Hex(rop4));
@@ -524,38 +506,18 @@ void Decoder::AnyBlt() {
     const ROP4 rop4 = in_.U16();
     const ULONG flags = in_.U32();
 
-    const bool sameSize = Width(dest) == Width(sourceRect) && Height(dest) == Height(sourceRect);
-    if (options_.boundOpenFaults) {
-        // Interim bounds: a mask read without a source under a stretch runs
-        // past the mask; a mirrored destination without a source and
-        // without the stretch flag is not normalised; an empty or inverted
-        // stretch source; a huge stretch destination steps through every
-        // cut-off pixel.
-        if (!UsesSource(rop4) && UsesMask(rop4) && (!sameSize || (flags & 8))) return;
-        if (!UsesSource(rop4)) dest = Normalised(dest);
-        if (UsesSource(rop4) && !sameSize) {
-            if (Width(sourceRect) == 0 || Height(sourceRect) == 0) return;
-            sourceRect = Normalised(sourceRect);
-            if (std::abs(Width(dest)) > boundedStretchSide || std::abs(Height(dest)) > boundedStretchSide) return;
-        }
-    }
     if (UsesSource(rop4)) {
         if (!source.present) source = PickSurface(screenSurface);
         if (!Inside(sourceRect, source.width, source.height)) return;
     }
     if (UsesMask(rop4)) {
         if (!mask.present) return;
-        RECTL r = sourceRect;
-        if (options & 2) {
-            const int64_t w = Width(dest), h = Height(dest);
-            if (!FitsRect(maskPoint, w, h)) return;
-            r = RECTL{maskPoint.x, maskPoint.y, static_cast<LONG>(maskPoint.x + w),
-                      static_cast<LONG>(maskPoint.y + h)};
-        }
-        if (!Inside(r, mask.width, mask.height)) return;
+        if ((options & 2) ? !InsideAt(maskPoint, dest, mask.width, mask.height)
+                          : !Inside(sourceRect, mask.width, mask.height))
+            return;
     }
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
-    Brush* brush = BrushFor(brushSlot, target);
+    Brush* brush = BrushFor(brushSlot);
     Trace("DrvAnyBlt target ", Text(target), " source ", Text(source), " mask ", Text(mask), " clip ", clipSlot,
           " translation ", translationSlot, " dest ", Text(dest), " source ", Text(sourceRect), " brush ", brushSlot,
           " rop4 ", Hex(rop4), " flags ", Hex(flags));
@@ -576,12 +538,6 @@ void Decoder::TransparentBlt() {
     RECTL sourceRect = Rect();
     const ULONG colour = in_.U32();
     if (!source.present) source = PickSurface(screenSurface);
-    const bool sameSize = Width(dest) == Width(sourceRect) && Height(dest) == Height(sourceRect);
-    if (options_.boundOpenFaults && !sameSize) {
-        if (Width(sourceRect) == 0 || Height(sourceRect) == 0) return;
-        sourceRect = Normalised(sourceRect);
-        if (std::abs(Width(dest)) > boundedStretchSide || std::abs(Height(dest)) > boundedStretchSide) return;
-    }
     if (!Inside(sourceRect, source.width, source.height)) return;
     auto clip = ClipFor(clipSlot, target, Normalised(dest), false);
     Trace("DrvTransparentBlt target ", Text(target), " source ", Text(source), " dest ", Text(dest), " source ",
@@ -601,7 +557,7 @@ void Decoder::Paint() {
     const MIX mix = in_.U16();
     auto clip = ClipFor(clipSlot, target, RECTL{}, true);
     Trace("DrvPaint target ", Text(target), " clip ", clipSlot, " brush ", brushSlot, " mix ", Hex(mix));
-    display_.DrvPaint(target.ref, clip.get(), BrushFor(brushSlot, target), (options & 4) ? &origin : nullptr, mix);
+    display_.DrvPaint(target.ref, clip.get(), BrushFor(brushSlot), (options & 4) ? &origin : nullptr, mix);
     ++callsRun_;
 }
 
@@ -625,7 +581,7 @@ void Decoder::Stroke() {
     auto clip = ClipFor(clipSlot, target, extent, false);
     Trace("DrvStrokePath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " flags ",
           Hex(lineFlags), " styles ", styleCount, " mix ", Hex(mix));
-    display_.DrvStrokePath(target.ref, path.get(), clip.get(), nullptr, BrushFor(brushSlot, target),
+    display_.DrvStrokePath(target.ref, path.get(), clip.get(), nullptr, BrushFor(brushSlot),
                            (options & 4) ? &origin : nullptr, &attributes, mix);
     ++callsRun_;
 }
@@ -643,7 +599,7 @@ void Decoder::Fill() {
     auto path = ReadPath(true, extent);
     auto clip = ClipFor(clipSlot, target, extent, false);
     Trace("DrvFillPath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " mix ", Hex(mix));
-    display_.DrvFillPath(target.ref, path.get(), clip.get(), BrushFor(brushSlot, target),
+    display_.DrvFillPath(target.ref, path.get(), clip.get(), BrushFor(brushSlot),
                          (options & 4) ? &origin : nullptr, mix, fillOptions);
     ++callsRun_;
 }
