@@ -20,12 +20,9 @@ constexpr size_t videoBytes = 0x40000;
 constexpr int64_t maxBitmapPixels = 65536;
 constexpr int32_t maxDeviceBitmapSide = 640;
 
-// Interim bounds (see call_runner.h); the fault each one steers around:
-//   coordinates      signed overflows in the stroke and cursor arithmetic
-//                    for coordinates near the 32-bit limits
-//   fill extent      a fill steps through every row above a clip rectangle,
-//                    slow when the path reaches far outside it
-constexpr int32_t boundedCoordinate = 1 << 20;
+// Interim bound (see call_runner.h), and the fault it steers around: a fill
+// steps through every row above a clip rectangle, slow when the path reaches
+// far outside it; fill points stay within 4096 pixels of the origin.
 constexpr int32_t boundedFillCoordinate = 4096 * 16;
 
 // KDX_FUZZ_TRACE=1 writes every call the decoder makes to stderr, to read a
@@ -138,10 +135,7 @@ public:
 
 private:
     // Field readers -------------------------------------------------------
-    int32_t Coord() {
-        const int32_t v = in_.Coord();
-        return options_.boundOpenFaults ? std::clamp(v, -boundedCoordinate, boundedCoordinate) : v;
-    }
+    int32_t Coord() { return in_.Coord(); }
     RECTL Rect() {
         RECTL r;
         r.left = Coord();
@@ -290,10 +284,9 @@ std::unique_ptr<Path> Decoder::ReadPath(bool fill, RECTL& extent) {
         for (POINTFIX& p : points) {
             p.x = in_.Fix();
             p.y = in_.Fix();
-            if (options_.boundOpenFaults) {
-                const int32_t limit = fill ? boundedFillCoordinate : boundedCoordinate * 16;
-                p.x = std::clamp(p.x, -limit, limit);
-                p.y = std::clamp(p.y, -limit, limit);
+            if (fill && options_.boundOpenFaults) {
+                p.x = std::clamp(p.x, -boundedFillCoordinate, boundedFillCoordinate);
+                p.y = std::clamp(p.y, -boundedFillCoordinate, boundedFillCoordinate);
             }
             if (!any) {
                 minX = maxX = p.x;
