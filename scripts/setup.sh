@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev libpixman-1-dev pkg-config
   libpng-dev zlib1g-dev
   gcc-multilib g++-multilib
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
