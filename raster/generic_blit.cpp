@@ -10,6 +10,7 @@
 #include "raster/pattern_cursor.h"
 #include "raster/pixel_cursor.h"
 #include "raster/rop3.h"
+#include "raster/rop3_rows.h"
 #include "raster/stretch.h"
 
 namespace {
@@ -36,7 +37,7 @@ uint32_t Translate(const BltParams& record, uint32_t raw) {
 
 }  // namespace
 
-HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
+HRESULT GenericBlitByPixel(DisplayEngine* engine, BltParams* params) {
     const BltParams& record = *params;
     const uint32_t rop4 = record.rop4 & 0xFFFF;
     const uint32_t foreground = rop4 & 0xFF;  // where the mask is 1
@@ -234,4 +235,9 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
         destPixels.EndRow();
     }
     return S_OK;
+}
+
+HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
+    if (DrawRop3Rows(engine, *params)) return S_OK;
+    return GenericBlitByPixel(engine, params);
 }

@@ -1,4 +1,5 @@
-// Every specialised loop against the generic blit: the same random records
+// Every specialised loop against the generic blit taken pixel by pixel (the
+// definition, without its own word-at-a-time rows): the same random records
 // (fixed seeds) drawn once by the loop and once by GenericBlit, each installed
 // directly in blitFunction, must leave identical surfaces.
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_P(LoopMatchesGeneric, OnRandomRecords) {
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         Scene fast(c, seed), generic(c, seed);
         fast.params().blitFunction = c.loop;
-        generic.params().blitFunction = GenericBlit;
+        generic.params().blitFunction = GenericBlitByPixel;
         ASSERT_EQ(fast.params().blitFunction(nullptr, &fast.params()), 0);
         ASSERT_EQ(generic.params().blitFunction(nullptr, &generic.params()), 0);
         const RECTL& r = *fast.params().destRect;
