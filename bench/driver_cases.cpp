@@ -1,6 +1,7 @@
 // The driver's side of the suite: every case calls the driver's entry points
 // through the host, one call per operation, as the graphics subsystem would.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_case.h"
@@ -90,10 +91,10 @@ void RegisterDriverCases() {
     });
 
     // Three-operand operations with a pattern brush and a source.
-    for (const auto& [name, rop3] : {std::pair{"driver/rop3_B8", 0xB8u}, std::pair{"driver/rop3_E2", 0xE2u},
-                                     std::pair{"driver/rop3_96", 0x96u}}) {
-        const ROP4 rop4 = rop3 | rop3 << 8;
-        RegisterCase(name, ScreenUnits, [rop4] { Blit(&SourceBitmap(), nullptr, &PatternBrush(), rop4); });
+    for (const auto& driver : {std::pair{"driver/rop3_B8", 0xB8u}, std::pair{"driver/rop3_E2", 0xE2u},
+                               std::pair{"driver/rop3_96", 0x96u}}) {
+        const ROP4 rop4 = driver.second | driver.second << 8;
+        RegisterCase(driver.first, ScreenUnits, [rop4] { Blit(&SourceBitmap(), nullptr, &PatternBrush(), rop4); });
     }
     // Every one of the 256, one full screen each.
     RegisterCase(

@@ -5,6 +5,8 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -256,9 +258,10 @@ void RegisterPeerCases() {
                                  screenWidth, screenHeight);
     });
 
-    for (const auto& [name, rop3] : {std::pair{"peer/minterm_B8", 0xB8u}, std::pair{"peer/minterm_E2", 0xE2u},
-                                     std::pair{"peer/minterm_96", 0x96u}}) {
-        RegisterCase(name, ScreenUnits, [rop3] { MintermScreen(rop3); });
+    for (const auto& peer : {std::pair{"peer/minterm_B8", 0xB8u}, std::pair{"peer/minterm_E2", 0xE2u},
+                             std::pair{"peer/minterm_96", 0x96u}}) {
+        const uint32_t rop3 = peer.second;
+        RegisterCase(peer.first, ScreenUnits, [rop3] { MintermScreen(rop3); });
     }
     RegisterCase(
         "peer/minterm_all", [] { return 256.0 * screenPixels; },
@@ -273,10 +276,11 @@ void RegisterPeerCases() {
             for (const Segment& s : RandomSegments()) Bresenham(s);
         });
 
-    for (const auto& [name, polygon] : {std::pair{"peer/edges_star5", &FivePointStar()},
-                                        std::pair{"peer/edges_poly50", &FiftyVertexPolygon()},
-                                        std::pair{"peer/edges_star1000", &ThousandVertexStar()}}) {
-        auto fill = std::make_shared<EdgeScanFill>(*polygon);
+    for (const auto& peer : {std::pair{"peer/edges_star5", &FivePointStar()},
+                             std::pair{"peer/edges_poly50", &FiftyVertexPolygon()},
+                             std::pair{"peer/edges_star1000", &ThousandVertexStar()}}) {
+        const char* name = peer.first;
+        auto fill = std::make_shared<EdgeScanFill>(*peer.second);
         // Per pixel of the polygon, counted as the fill paints it.
         RegisterCase(
             name,

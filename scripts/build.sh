@@ -16,7 +16,7 @@ build="$root/build/$variant"
 args=(-G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 case "$variant" in
   normal) ;;
-  clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_BUILD_BENCH=OFF) ;;
+  clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
   m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
   *) echo "build: unknown variant '$variant' (normal, asan, m32 or clang)" >&2; exit 2 ;;
