@@ -45,7 +45,17 @@ bool Eligible(const BltParams& record) {
         (record.brush->format != dest->format || record.brush->width <= 0 || record.brush->height <= 0))
         return false;
     const RECTL& rect = *record.destRect;
-    return rect.right >= rect.left && rect.bottom >= rect.top;
+    if (rect.right < rect.left || rect.bottom < rect.top) return false;
+    // The generic blit's cursors read no byte outside a source row (columns
+    // beyond its edges read as 0); the rows here read the row directly, so
+    // they take only sources whose columns lie within it.
+    if (record.source) {
+        const int64_t width = int64_t{rect.right} - rect.left;
+        const RECTL& from = *record.sourceRect;
+        const int64_t left = record.leftToRight ? int64_t{from.left} : int64_t{from.right} - width;
+        if (left < 0 || left + width > record.source->width) return false;
+    }
+    return true;
 }
 
 template <typename Pixel>

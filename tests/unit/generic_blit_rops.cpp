@@ -153,7 +153,8 @@ TEST(EvaluateRop3, BitsAboveTheCountAreZero) {
 // on the same random records (every ROP3, widths 0 to 40, rows at odd
 // addresses, bottom-up surfaces, brushes of any size with origins on either
 // side, a source that is the destination itself moved either way and walked
-// in either direction) they must leave what the pixel-by-pixel blit leaves,
+// in either direction, a source whose columns overhang its edges) they must
+// leave what the pixel-by-pixel blit leaves,
 // and ask for the same synchronisations.
 namespace {
 
@@ -173,7 +174,8 @@ public:
 
         const int32_t sourceKind = Pick(0, 2);  // none, another surface, the destination itself
         if (sourceKind != 0) {
-            const int32_t dx = Pick(-4, 4), dy = Pick(-3, 3);
+            int32_t dx = Pick(-4, 4);
+            const int32_t dy = Pick(-3, 3);
             if (sourceKind == 1) {
                 source_ = std::make_unique<TestSurface>(format, 56, 20, Pick(0, 3), Pick(0, 1) == 0);
                 source_->Randomize(random_);
@@ -186,6 +188,9 @@ public:
             // overlap and the opposite ones.
             record_.leftToRight = Pick(0, 1);
             record_.topToBottom = Pick(0, 1);
+            // Now and then another surface's columns start before its left
+            // edge or end beyond its right one.
+            if (sourceKind == 1 && Pick(0, 9) == 0) dx = Pick(0, 1) == 0 ? -left - Pick(1, 3) : 56 - left - width + Pick(1, 3);
             sourceRect_ = {left + dx, top + dy, left + dx + width, top + dy + rows};
             record_.sourceRect = &sourceRect_;
         }
