@@ -48,12 +48,13 @@ namespace {
 // The 16-bit fill never reads the destination (frame-buffer memory is
 // uncached) and stores as wide as the machine allows: a run of pixels goes
 // to the C library's wide-character fill, whose unit is one pixel where
-// wchar_t has 16 bits and a pair of pixels where it has 32, and which is the
-// fastest store loop the library has. The fill's unit must be aligned, so a
-// pixel before the first aligned unit and one after the last are stored on
-// their own; a run at an odd address is stored in blocks of P copied from a
-// small row of P instead (the two bytes of P simply follow each other from
-// the first byte on). A rectangle of whole rows of a top-down surface whose
+// wchar_t has 16 bits and a pair of pixels where it has 32, and which the
+// library tunes for its machine (on the workstation it stores 32 bytes at a
+// time, twice what the compiler's own loop stores). The fill's unit must be
+// aligned, so a pixel before the first aligned unit and one after the last
+// are stored on their own; a run at an odd address is stored in blocks of P
+// copied from a small row of P instead (the two bytes of P simply follow
+// each other from the first byte on). A rectangle of whole rows of a top-down surface whose
 // rows follow each other without padding is one run.
 void FillRun16(uint8_t* at, int64_t count, uint16_t value) {
     constexpr int32_t blockPixels = 32;
@@ -67,7 +68,9 @@ void FillRun16(uint8_t* at, int64_t count, uint16_t value) {
         const int64_t units = count / pixelsPerUnit;
         if (units > 0) {
             const uint32_t unitValue = pixelsPerUnit == 1 ? value : value * 0x00010001u;
-            std::wmemset(reinterpret_cast<Unit*>(at), static_cast<Unit>(unitValue), static_cast<size_t>(units));
+            // at is aligned for the unit here (the loop above saw to it).
+            Unit* unitsAt = static_cast<Unit*>(static_cast<void*>(at));
+            std::wmemset(unitsAt, static_cast<Unit>(unitValue), static_cast<size_t>(units));
             at += units * sizeof(Unit);
             count -= units * pixelsPerUnit;
         }

@@ -27,14 +27,14 @@ HRESULT MaskedSolid(const BltParams& params) {
     const Pixel p = static_cast<Pixel>(params.fillColor);
     Pixel block[8];
     for (Pixel& pixel : block) pixel = p;
-    uint8_t scratch[pixelBytes];
+    Pixel scratch = p;
     const int32_t firstBit = maskRect.left & 7;
 
     // The pixels of one mask byte, from bit `from` (7 = leftmost) down to
     // bit `to`, with pixel `from` at d.
     auto storeBits = [&](uint32_t bits, int32_t from, int32_t to, uint8_t* d) {
         for (int32_t bit = from; bit >= to; --bit, d += pixelBytes) {
-            uint8_t* target = ((bits >> bit) & 1) != 0 ? d : scratch;
+            uint8_t* target = ((bits >> bit) & 1) != 0 ? d : reinterpret_cast<uint8_t*>(&scratch);
             StorePixel<Pixel>(target, p);
         }
     };
