@@ -108,12 +108,17 @@ private:
         }
         for (int32_t done = 0; done < width; done += chunkPixels) {
             const int32_t count = width - done < chunkPixels ? width - done : chunkPixels;
-            const uint8_t* p = Pattern(x + done, y, count);
             const intptr_t offset = static_cast<intptr_t>(done) * static_cast<intptr_t>(sizeof(Pixel));
+            // The buffers are placed so that their words line up with the
+            // destination's.
+            const uintptr_t address = reinterpret_cast<uintptr_t>(d + offset);
+            const int32_t lead =
+                address % sizeof(Pixel) == 0 ? static_cast<int32_t>(address % sizeof(Word) / sizeof(Pixel)) : 0;
+            const uint8_t* p = Pattern(x + done, y, count, lead);
             if (readsDest_) {
-                DrawWords<true>(d + offset, s ? s + offset : Constant(), p, count);
+                DrawWords<true>(d + offset, s ? s + offset : Constant(lead), p, count);
             } else {
-                DrawWords<false>(d + offset, s ? s + offset : Constant(), p, count);
+                DrawWords<false>(d + offset, s ? s + offset : Constant(lead), p, count);
             }
         }
     }
@@ -122,7 +127,6 @@ private:
     // address allows one), whole words, then the remaining pixels.
     template <bool readsDest>
     void DrawWords(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t count) {
-        constexpr int32_t pixelsPerWord = sizeof(Word) / sizeof(Pixel);
         const uintptr_t address = reinterpret_cast<uintptr_t>(d);
         int32_t head = 0;
         if (address % sizeof(Pixel) == 0)
@@ -158,7 +162,7 @@ private:
         for (int32_t done = 0; done < width; done += chunkPixels) {
             const int32_t count = width - done < chunkPixels ? width - done : chunkPixels;
             const int32_t start = right ? done : width - done - count;
-            const uint8_t* p = Pattern(x + start, y, count);
+            const uint8_t* p = Pattern(x + start, y, count, 0);
             for (int32_t n = 0; n < count; ++n) {
                 const int32_t i = right ? n : count - 1 - n;
                 const int64_t byte = (sourceX + start + i) * static_cast<int64_t>(sizeof(Pixel));
@@ -176,24 +180,28 @@ private:
         }
     }
 
-    const uint8_t* Constant() const { return reinterpret_cast<const uint8_t*>(constant_); }
+    // The solid value, from pixel `lead` of its buffer on.
+    const uint8_t* Constant(int32_t lead) const { return reinterpret_cast<const uint8_t*>(constant_ + lead); }
 
     // The pattern pixels of count destination pixels from column x of row
-    // y, or the solid colour when there is no brush.
-    const uint8_t* Pattern(int64_t x, int64_t y, int32_t count) {
+    // y, from pixel `lead` of the buffer on; the solid colour when there is
+    // no brush.
+    const uint8_t* Pattern(int64_t x, int64_t y, int32_t count, int32_t lead) {
         const EngineSurface* brush = record_.brush;
-        if (!brush) return Constant();
+        if (!brush) return Constant(lead);
         const int32_t column = PositiveRemainder(x - originX_, brush->width);
         const int32_t brushRow = PositiveRemainder(y - originY_, brush->height);
-        if (patternValid_ && column == patternColumn_ && brushRow == patternRow_ && count <= patternCount_)
-            return reinterpret_cast<const uint8_t*>(pattern_);
+        Pixel* const first = pattern_ + lead;
+        if (patternValid_ && column == patternColumn_ && brushRow == patternRow_ && lead == patternLead_ &&
+            count <= patternCount_)
+            return reinterpret_cast<const uint8_t*>(first);
         const uint8_t* source = PixelRow(brush, 0, brushRow, sizeof(Pixel));
         int32_t filled = 0;
         int32_t at = column;
         while (filled < count) {
             int32_t run = brush->width - at;
             if (run > count - filled) run = count - filled;
-            std::memcpy(pattern_ + filled, source + static_cast<size_t>(at) * sizeof(Pixel),
+            std::memcpy(first + filled, source + static_cast<size_t>(at) * sizeof(Pixel),
                         static_cast<size_t>(run) * sizeof(Pixel));
             filled += run;
             at = 0;
@@ -201,8 +209,9 @@ private:
         patternValid_ = true;
         patternColumn_ = column;
         patternRow_ = brushRow;
+        patternLead_ = lead;
         patternCount_ = count;
-        return reinterpret_cast<const uint8_t*>(pattern_);
+        return reinterpret_cast<const uint8_t*>(first);
     }
 
     const BltParams& record_;
@@ -211,9 +220,11 @@ private:
     bool readsDest_ = true;
     int64_t originX_ = 0;
     int64_t originY_ = 0;
-    Pixel constant_[chunkPixels];
-    Pixel pattern_[chunkPixels];
+    static constexpr int32_t pixelsPerWord = sizeof(Word) / sizeof(Pixel);
+    alignas(Word) Pixel constant_[chunkPixels + pixelsPerWord];
+    alignas(Word) Pixel pattern_[chunkPixels + pixelsPerWord];
     bool patternValid_ = false;
+    int32_t patternLead_ = 0;
     int32_t patternColumn_ = 0;
     int32_t patternRow_ = 0;
     int32_t patternCount_ = 0;
