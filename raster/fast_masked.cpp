@@ -4,6 +4,7 @@
 // of the byte that holds the mask's first column. Rows run top-down and
 // pixels left to right.
 #include <cstring>
+#include <memory>
 
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
@@ -38,6 +39,15 @@ HRESULT MaskedSolid(const BltParams& params) {
             StorePixel<Pixel>(target, p);
         }
     };
+    // All eight, written out, for a row whose pixels are aligned (as the
+    // scratch pixel is): each store is a plain aligned store.
+    auto storeByte = [&](uint32_t bits, uint8_t* d) {
+        auto put = [&](uint32_t bit, int32_t index) {
+            uint8_t* target = (bits & bit) != 0 ? d + index * pixelBytes : reinterpret_cast<uint8_t*>(&scratch);
+            std::memcpy(std::assume_aligned<alignof(Pixel)>(target), &p, sizeof p);
+        };
+        put(0x80, 0), put(0x40, 1), put(0x20, 2), put(0x10, 3), put(0x08, 4), put(0x04, 5), put(0x02, 6), put(0x01, 7);
+    };
 
     for (int32_t row = 0; row < size.rows; ++row) {
         const uint8_t* m = PackedRow(params.mask, maskRect.left, maskRect.top + row, 1);
@@ -49,11 +59,14 @@ HRESULT MaskedSolid(const BltParams& params) {
             d += count * pixelBytes;
             left -= count;
         }
+        const bool aligned = IsAlignedFor<Pixel>(d);
         for (; left >= 8; left -= 8, d += 8 * pixelBytes) {
             const uint32_t bits = *m++;
             if (bits == 0) continue;
             if (bits == 0xFF) {
                 std::memcpy(d, block, sizeof block);
+            } else if (aligned) {
+                storeByte(bits, d);
             } else {
                 storeBits(bits, 7, 0, d);
             }

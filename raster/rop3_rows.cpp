@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
@@ -134,12 +135,32 @@ private:
         if (head > count) head = count;
         int32_t i = 0;
         for (; i < head; ++i) OnePixel<readsDest>(d, s, p, i);
-        for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
-            const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
-            const Word dv = readsDest ? LoadPixel<Word>(d + at) : 0;
-            StorePixel<Word>(d + at, wordTerms_(dv, LoadPixel<Word>(s + at), LoadPixel<Word>(p + at)));
+        const size_t body = static_cast<size_t>(i) * sizeof(Pixel);
+        // The pattern or solid buffer lines up with the destination; when
+        // the source does too, every word is accessed as an aligned word.
+        if (IsAlignedFor<Word>(d + body) && IsAlignedFor<Word>(s + body) && IsAlignedFor<Word>(p + body)) {
+            for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
+                const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
+                const Word dv = readsDest ? AlignedLoad(d + at) : 0;
+                AlignedStore(d + at, wordTerms_(dv, AlignedLoad(s + at), AlignedLoad(p + at)));
+            }
+        } else {
+            for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
+                const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
+                const Word dv = readsDest ? LoadPixel<Word>(d + at) : 0;
+                StorePixel<Word>(d + at, wordTerms_(dv, LoadPixel<Word>(s + at), LoadPixel<Word>(p + at)));
+            }
         }
         for (; i < count; ++i) OnePixel<readsDest>(d, s, p, i);
+    }
+
+    static Word AlignedLoad(const uint8_t* at) {
+        Word value;
+        std::memcpy(&value, std::assume_aligned<alignof(Word)>(at), sizeof value);
+        return value;
+    }
+    static void AlignedStore(uint8_t* at, Word value) {
+        std::memcpy(std::assume_aligned<alignof(Word)>(at), &value, sizeof value);
     }
 
     template <bool readsDest>
