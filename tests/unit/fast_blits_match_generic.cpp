@@ -196,7 +196,7 @@ TEST_P(LoopMatchesGeneric, OnRandomRecords) {
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         Scene fast(c, seed), generic(c, seed);
         fast.params().blitFunction = c.loop;
-        generic.params().blitFunction = GenericBlitByPixel;
+        generic.params().blitFunction = GenericBlitPixelByPixel;
         ASSERT_EQ(fast.params().blitFunction(nullptr, &fast.params()), 0);
         ASSERT_EQ(generic.params().blitFunction(nullptr, &generic.params()), 0);
         const RECTL& r = *fast.params().destRect;
@@ -217,7 +217,7 @@ TEST_P(TextMaskMatchesGeneric, OnRandomRecords) {
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         Scene fast(c, seed, true), generic(c, seed, true);
         ASSERT_EQ(c.loop(nullptr, &fast.params()), 0);
-        ASSERT_EQ(GenericBlitByPixel(nullptr, &generic.params()), 0);
+        ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), 0);
         const RECTL& r = *fast.params().destRect;
         ASSERT_TRUE(SameBitmaps(generic.dest(), fast.dest()))
             << c.name << ", seed " << seed << ": rectangle (" << r.left << ", " << r.top << ") to (" << r.right

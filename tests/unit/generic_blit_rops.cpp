@@ -227,7 +227,7 @@ TEST(GenericBlitRops, WordRowsMatchThePixelByPixelBlit) {
         for (uint32_t seed = 1; seed <= 3000; ++seed) {
             WordRowScene words(format, seed), pixels(format, seed);
             CountingEngine wordEngine, pixelEngine;
-            ASSERT_EQ(GenericBlit(&wordEngine, &words.record()), GenericBlitByPixel(&pixelEngine, &pixels.record()));
+            ASSERT_EQ(GenericBlit(&wordEngine, &words.record()), GenericBlitPixelByPixel(&pixelEngine, &pixels.record()));
             const RECTL& r = *words.record().destRect;
             ASSERT_TRUE(SameSurface(pixels.dest(), words.dest()))
                 << FormatName(format) << " seed " << seed << " rop4 0x" << std::hex << words.record().rop4 << std::dec
