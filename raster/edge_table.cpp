@@ -31,68 +31,119 @@ void StepOnce(int64_t& x, int64_t& error, int64_t step, int64_t remainder, int64
     }
 }
 
-// Inserts edge in front of the first edge whose key is greater than or equal
-// to its own; equal keys therefore end up in reverse storage order.
-template <typename Key, typename Next>
-void InsertOrdered(Edge*& head, Edge* edge, Key key, Next next) {
-    Edge** link = &head;
-    while (*link && key(*link) < key(edge)) link = &next(*link);
-    next(edge) = *link;
-    *link = edge;
+// Edge lists are put in order by a stable merge sort on their own links: no
+// memory beyond the edges is needed, and equal keys keep the order the list
+// had, which is what inserting each edge in front of the first one with a
+// greater or equal key, or swapping neighbours whose key is strictly
+// greater, gives.
+
+// Merges two ordered lists; on equal keys the edges of `a` come first.
+template <auto Link, typename Key>
+Edge* MergeLists(Edge* a, Edge* b, Key key) {
+    Edge* head = nullptr;
+    Edge** tail = &head;
+    while (a && b) {
+        if (key(b) < key(a)) {
+            *tail = b;
+            tail = &(b->*Link);
+            b = b->*Link;
+        } else {
+            *tail = a;
+            tail = &(a->*Link);
+            a = a->*Link;
+        }
+    }
+    *tail = a ? a : b;
+    return head;
 }
 
+// Stable sort of a list by key. The list is cut into its non-decreasing runs
+// and the runs are merged like the digits of a binary counter: bins[i] holds
+// 2^i runs merged, always earlier in the list than the run being added. A
+// sorted list is one run and costs one pass; n edges take O(n log runs).
+template <auto Link, typename Key>
+Edge* SortList(Edge* list, Key key) {
+    // 2^32 runs would need more edges than a table can hold.
+    Edge* bins[32] = {};
+    int32_t used = 0;
+    while (list) {
+        Edge* run = list;
+        Edge* last = list;
+        while (last->*Link && !(key(last->*Link) < key(last))) last = last->*Link;
+        list = last->*Link;
+        last->*Link = nullptr;
+        if (!list && used == 0) return run;
+        int32_t i = 0;
+        for (; i < used && bins[i]; ++i) {
+            run = MergeLists<Link>(bins[i], run, key);
+            bins[i] = nullptr;
+        }
+        bins[i] = run;
+        if (i == used) ++used;
+    }
+    // Lower bins hold the later edges.
+    Edge* result = nullptr;
+    for (int32_t i = 0; i < used; ++i) {
+        if (bins[i]) result = result ? MergeLists<Link>(bins[i], result, key) : bins[i];
+    }
+    return result;
+}
+
+int32_t FirstRowOf(const Edge* e) { return e->firstRow; }
+int32_t EndRowOf(const Edge* e) { return e->endRow; }
+int64_t XOf(const Edge* e) { return e->x; }
+
+// Both lists hold every edge, ordered by their key; edges with equal keys
+// end up in reverse storage order, as if each had been put in front of the
+// first edge whose key is greater than or equal to its own.
 void BuildLists(EdgeTable* table) {
-    table->startList = nullptr;
-    table->endList = nullptr;
+    Edge* byStart = nullptr;
+    Edge* byEnd = nullptr;
     for (int32_t i = 0; i < table->edgeCount; ++i) {
         Edge* edge = &table->edges[i];
-        InsertOrdered(
-            table->startList, edge, [](const Edge* e) { return e->firstRow; },
-            [](Edge* e) -> Edge*& { return e->nextByStart; });
-        InsertOrdered(
-            table->endList, edge, [](const Edge* e) { return e->endRow; },
-            [](Edge* e) -> Edge*& { return e->nextByEnd; });
-        if (!edge->nextByEnd) table->endRow = edge->endRow;
+        edge->nextByStart = byStart;
+        byStart = edge;
+        edge->nextByEnd = byEnd;
+        byEnd = edge;
     }
+    table->startList = SortList<&Edge::nextByStart>(byStart, FirstRowOf);
+    table->endList = SortList<&Edge::nextByEnd>(byEnd, EndRowOf);
+    Edge* tail = table->endList;
+    while (tail->nextByEnd) tail = tail->nextByEnd;
+    table->endRow = tail->endRow;
     table->firstRow = table->startList->firstRow;
 }
 
-void Activate(Edge*& active, Edge* edge) {
-    edge->x = edge->startX;
-    edge->error = edge->startError;
-    Edge** link = &active;
-    while (*link && (*link)->x < edge->x) link = &(*link)->nextActive;
-    edge->nextActive = *link;
-    *link = edge;
+// Puts an edge at its x and error term `rows` rows below its first row, as
+// `rows` steps of the DDA would. Every step keeps
+//
+//     error = startError + k * stepRemainder - c * height,   in (-height, 0],
+//     x     = startX + k * stepX + c,
+//
+// after k steps, where c counts the carries; so c is the ceiling of
+// (startError + k * stepRemainder) / height. Magnitudes: rows is below the
+// edge's height in rows (dy / 16), so rows * stepX stays within |dx| <= 2^32
+// and rows * stepRemainder below 2^28 * 2^32.
+void AdvanceBy(Edge* edge, int64_t rows) {
+    const int64_t t = edge->startError + rows * edge->stepRemainder;
+    const int64_t carries = t / edge->height + (t % edge->height > 0 ? 1 : 0);
+    edge->x = edge->startX + rows * edge->stepX + carries;
+    edge->error = t - carries * edge->height;
 }
 
-void Retire(Edge*& active, Edge* edge) {
-    for (Edge** link = &active; *link; link = &(*link)->nextActive) {
-        if (*link == edge) {
+// Drops the active edges that end at or above the row.
+Edge* RemoveEnded(Edge* active, int32_t row) {
+    Edge** link = &active;
+    while (*link) {
+        Edge* edge = *link;
+        if (edge->endRow <= row) {
             *link = edge->nextActive;
             edge->nextActive = nullptr;
-            return;
+        } else {
+            link = &edge->nextActive;
         }
     }
-}
-
-// Repeated passes swapping neighbours whose x is strictly greater than the
-// next one's; the list is nearly sorted from row to row.
-void SortActive(Edge*& active) {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (Edge** link = &active; *link && (*link)->nextActive; link = &(*link)->nextActive) {
-            Edge* a = *link;
-            Edge* b = a->nextActive;
-            if (a->x > b->x) {
-                a->nextActive = b->nextActive;
-                b->nextActive = a;
-                *link = b;
-                swapped = true;
-            }
-        }
-    }
+    return active;
 }
 
 // Pixel column of the first pixel centre at or right of a 28.4 x.
@@ -187,19 +238,47 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
     active = nullptr;
     Edge* starting = table->startList;
     Edge* ending = table->endList;
-    for (int32_t row = table->firstRow; row < table->endRow && (!clip || row < clip->bottom); ++row) {
+    int32_t row = table->firstRow;
+    if (clip && clip->top > row) {
+        // The rows above the clip rectangle paint nothing: start at its top
+        // row, with the edges that end above it passed over and every edge
+        // that crosses it put straight at its x there. Edges with equal x
+        // there are ordered as if they had all started on that row.
+        row = clip->top;
+        while (ending && ending->endRow <= row) ending = ending->nextByEnd;
+        Edge* crossing = nullptr;
+        for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
+            if (starting->endRow <= row) continue;
+            AdvanceBy(starting, static_cast<int64_t>(row) - starting->firstRow);
+            starting->nextActive = crossing;
+            crossing = starting;
+        }
+        active = SortList<&Edge::nextActive>(crossing, XOf);
+    }
+
+    for (; row < table->endRow && (!clip || row < clip->bottom); ++row) {
         span.top = row;
         span.bottom = row + 1;
 
-        while (starting && starting->firstRow <= row) {
-            Activate(active, starting);
-            starting = starting->nextByStart;
+        // Edges starting on this row, latest first.
+        Edge* entering = nullptr;
+        for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
+            starting->x = starting->startX;
+            starting->error = starting->startError;
+            starting->nextActive = entering;
+            entering = starting;
         }
-        while (ending && ending->endRow <= row) {
-            Retire(active, ending);
-            ending = ending->nextByEnd;
+        if (ending && ending->endRow <= row) {
+            while (ending && ending->endRow <= row) ending = ending->nextByEnd;
+            active = RemoveEnded(active, row);
         }
-        SortActive(active);
+        // The active edges keep their order where their x are equal; an
+        // entering edge goes in front of every active edge with its x, and
+        // the latest entering edge in front of the earlier ones.
+        active = SortList<&Edge::nextActive>(active, XOf);
+        if (entering) {
+            active = MergeLists<&Edge::nextActive>(SortList<&Edge::nextActive>(entering, XOf), active, XOf);
+        }
 
         if (!clip || row >= clip->top) {
             Edge* first = active;
