@@ -18,17 +18,17 @@ UINT EdgeBytes(int64_t n) {
 int64_t RoundUpToRow(int64_t y) { return (y + 15) & ~int64_t{15}; }
 
 // One row of the integer DDA: x moves by step plus the carry of the remainder,
-// keeping error in (-height, 0], so x stays the exact x rounded up.
+// keeping error in (-height, 0], so x stays the exact x rounded up. A
+// negative remainder can only carry downwards and a non-negative one only
+// upwards, so the two tests need not look at its sign; they are written
+// without branches, as the carries of a steep edge come in no pattern.
 void StepOnce(int64_t& x, int64_t& error, int64_t step, int64_t remainder, int64_t height) {
     x += step;
     error += remainder;
-    if (remainder < 0 && error <= -height) {
-        error += height;
-        x -= 1;
-    } else if (remainder >= 0 && error > 0) {
-        error -= height;
-        x += 1;
-    }
+    const int64_t up = error > 0 ? 1 : 0;
+    const int64_t down = error <= -height ? 1 : 0;
+    x += up - down;
+    error += (down - up) * height;
 }
 
 // Edge lists are put in order by a stable merge sort on their own links: no
@@ -62,17 +62,24 @@ Edge* MergeLists(Edge* a, Edge* b, Key key) {
 // 2^i runs merged, always earlier in the list than the run being added. A
 // sorted list is one run and costs one pass; n edges take O(n log runs).
 template <auto Link, typename Key>
+Edge* CutRun(Edge*& list, Key key) {
+    Edge* const run = list;
+    Edge* last = list;
+    while (last->*Link && !(key(last->*Link) < key(last))) last = last->*Link;
+    list = last->*Link;
+    last->*Link = nullptr;
+    return run;
+}
+
+template <auto Link, typename Key>
 Edge* SortList(Edge* list, Key key) {
+    if (!list) return nullptr;
+    Edge* run = CutRun<Link>(list, key);
+    if (!list) return run;  // already in order
     // 2^32 runs would need more edges than a table can hold.
     Edge* bins[32] = {};
     int32_t used = 0;
-    while (list) {
-        Edge* run = list;
-        Edge* last = list;
-        while (last->*Link && !(key(last->*Link) < key(last))) last = last->*Link;
-        list = last->*Link;
-        last->*Link = nullptr;
-        if (!list && used == 0) return run;
+    for (;;) {
         int32_t i = 0;
         for (; i < used && bins[i]; ++i) {
             run = MergeLists<Link>(bins[i], run, key);
@@ -80,6 +87,8 @@ Edge* SortList(Edge* list, Key key) {
         }
         bins[i] = run;
         if (i == used) ++used;
+        if (!list) break;
+        run = CutRun<Link>(list, key);
     }
     // Lower bins hold the later edges.
     Edge* result = nullptr;
@@ -89,9 +98,15 @@ Edge* SortList(Edge* list, Key key) {
     return result;
 }
 
-int32_t FirstRowOf(const Edge* e) { return e->firstRow; }
-int32_t EndRowOf(const Edge* e) { return e->endRow; }
-int64_t XOf(const Edge* e) { return e->x; }
+struct FirstRowOf {
+    int32_t operator()(const Edge* e) const { return e->firstRow; }
+};
+struct EndRowOf {
+    int32_t operator()(const Edge* e) const { return e->endRow; }
+};
+struct XOf {
+    int64_t operator()(const Edge* e) const { return e->x; }
+};
 
 // Both lists hold every edge, ordered by their key; edges with equal keys
 // end up in reverse storage order, as if each had been put in front of the
@@ -106,8 +121,8 @@ void BuildLists(EdgeTable* table) {
         edge->nextByEnd = byEnd;
         byEnd = edge;
     }
-    table->startList = SortList<&Edge::nextByStart>(byStart, FirstRowOf);
-    table->endList = SortList<&Edge::nextByEnd>(byEnd, EndRowOf);
+    table->startList = SortList<&Edge::nextByStart>(byStart, FirstRowOf{});
+    table->endList = SortList<&Edge::nextByEnd>(byEnd, EndRowOf{});
     Edge* tail = table->endList;
     while (tail->nextByEnd) tail = tail->nextByEnd;
     table->endRow = tail->endRow;
@@ -129,21 +144,6 @@ void AdvanceBy(Edge* edge, int64_t rows) {
     const int64_t carries = t / edge->height + (t % edge->height > 0 ? 1 : 0);
     edge->x = edge->startX + rows * edge->stepX + carries;
     edge->error = t - carries * edge->height;
-}
-
-// Drops the active edges that end at or above the row.
-Edge* RemoveEnded(Edge* active, int32_t row) {
-    Edge** link = &active;
-    while (*link) {
-        Edge* edge = *link;
-        if (edge->endRow <= row) {
-            *link = edge->nextActive;
-            edge->nextActive = nullptr;
-        } else {
-            link = &edge->nextActive;
-        }
-    }
-    return active;
 }
 
 // Pixel column of the first pixel centre at or right of a 28.4 x.
@@ -224,6 +224,92 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
 
 namespace {
 
+// The edges that start on a row, at their first x, in the order they go in
+// front of the active edges with equal x: each in front of all active edges
+// with its x, the latest in front of the earlier ones.
+Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
+    Edge* entering = nullptr;
+    for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
+        starting->x = starting->startX;
+        starting->error = starting->startError;
+        starting->nextActive = entering;
+        entering = starting;
+    }
+    return SortList<&Edge::nextActive>(entering, XOf{});
+}
+
+// Moves the active list on to the next row: drops the edges that end at or
+// above it, steps the others, and puts them in order of x together with the
+// edges entering on that row (already in order).
+//
+// The order is that of a stable sort: equal x keep their order, entering
+// edges in front. Edges that cross between two rows are mostly neighbours, so
+// the walk makes one pass of swaps of neighbours whose x is strictly greater
+// than the next one's: an edge moving right is carried along as far as it
+// goes. An edge that still falls below the last one placed must move further
+// back; it is set aside. Every edge placed with an x equal to one set aside
+// came before it, so on equal x the placed edges go first. The edges set
+// aside are sorted, merged with the entering edges (entering first on equal
+// x), and the result is merged into the placed edges in one pass.
+Edge* StepToNextRow(Edge* active, int32_t nextRow, Edge* entering) {
+    Edge* placed = nullptr;
+    Edge** placedTail = &placed;
+    Edge* aside = nullptr;
+    Edge** asideTail = &aside;
+    int64_t lastX = INT64_MIN;
+    const auto place = [&](Edge* edge) {
+        if (edge->x >= lastX) {
+            lastX = edge->x;
+            *placedTail = edge;
+            placedTail = &edge->nextActive;
+        } else {
+            *asideTail = edge;
+            asideTail = &edge->nextActive;
+        }
+    };
+    Edge* carried = nullptr;
+    for (Edge* edge = active; edge;) {
+        Edge* const next = edge->nextActive;
+        edge->nextActive = nullptr;
+        if (edge->endRow > nextRow) {
+            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+            if (!carried) {
+                carried = edge;
+            } else if (carried->x > edge->x) {
+                place(edge);
+            } else {
+                place(carried);
+                carried = edge;
+            }
+        }
+        edge = next;
+    }
+    if (carried) place(carried);
+    *placedTail = nullptr;
+    *asideTail = nullptr;
+
+    if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
+    if (!entering) return placed;
+    // Only the edges entering on this row start on it.
+    Edge* merged = nullptr;
+    Edge** tail = &merged;
+    Edge* a = entering;
+    Edge* b = placed;
+    while (a && b) {
+        if (a->x < b->x || (a->x == b->x && a->firstRow == nextRow)) {
+            *tail = a;
+            tail = &a->nextActive;
+            a = a->nextActive;
+        } else {
+            *tail = b;
+            tail = &b->nextActive;
+            b = b->nextActive;
+        }
+    }
+    *tail = a ? a : b;
+    return merged;
+}
+
 HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
     if (table->edgeCount < 1) return S_OK;
     if (!table->startList) BuildLists(table);
@@ -237,7 +323,6 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
     Edge*& active = table->activeList;
     active = nullptr;
     Edge* starting = table->startList;
-    Edge* ending = table->endList;
     int32_t row = table->firstRow;
     if (clip && clip->top > row) {
         // The rows above the clip rectangle paint nothing: start at its top
@@ -245,7 +330,6 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         // that crosses it put straight at its x there. Edges with equal x
         // there are ordered as if they had all started on that row.
         row = clip->top;
-        while (ending && ending->endRow <= row) ending = ending->nextByEnd;
         Edge* crossing = nullptr;
         for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
             if (starting->endRow <= row) continue;
@@ -253,32 +337,14 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
             starting->nextActive = crossing;
             crossing = starting;
         }
-        active = SortList<&Edge::nextActive>(crossing, XOf);
+        active = SortList<&Edge::nextActive>(crossing, XOf{});
+    } else {
+        active = EdgesStartingOn(starting, row);
     }
 
     for (; row < table->endRow && (!clip || row < clip->bottom); ++row) {
         span.top = row;
         span.bottom = row + 1;
-
-        // Edges starting on this row, latest first.
-        Edge* entering = nullptr;
-        for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
-            starting->x = starting->startX;
-            starting->error = starting->startError;
-            starting->nextActive = entering;
-            entering = starting;
-        }
-        if (ending && ending->endRow <= row) {
-            while (ending && ending->endRow <= row) ending = ending->nextByEnd;
-            active = RemoveEnded(active, row);
-        }
-        // The active edges keep their order where their x are equal; an
-        // entering edge goes in front of every active edge with its x, and
-        // the latest entering edge in front of the earlier ones.
-        active = SortList<&Edge::nextActive>(active, XOf);
-        if (entering) {
-            active = MergeLists<&Edge::nextActive>(SortList<&Edge::nextActive>(entering, XOf), active, XOf);
-        }
 
         if (!clip || row >= clip->top) {
             Edge* first = active;
@@ -307,9 +373,7 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
             }
         }
 
-        for (Edge* edge = active; edge; edge = edge->nextActive) {
-            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
-        }
+        active = StepToNextRow(active, row + 1, EdgesStartingOn(starting, row + 1));
     }
     return S_OK;
 }
