@@ -86,7 +86,9 @@ private:
     const ENGCALLBACKS& callbacks_;
     LineParams& line_;
     const RECTL* rect_ = nullptr;
-    OrientedClip orientedClip_{};
+    // Built for each clip rectangle before it is read; left unset until then, as
+    // clearing its 256 bytes for every call would cost more than a short line.
+    OrientedClip orientedClip_;
 };
 
 }  // namespace
