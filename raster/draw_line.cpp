@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
@@ -195,13 +196,16 @@ struct SolidLine {
 
 template <typename Pixel, bool ReadsDest>
 void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
+    // Every pixel address is aligned for the pixel (the caller checked the
+    // surface), which the copies are told, so that they are single loads
+    // and stores on a core without unaligned access.
     const auto plot = [&](uint8_t* at) {
         Pixel pixel = xorMask;
         if constexpr (ReadsDest) {
-            std::memcpy(&pixel, at, sizeof pixel);
+            std::memcpy(&pixel, std::assume_aligned<sizeof(Pixel)>(at), sizeof pixel);
             pixel = static_cast<Pixel>((pixel & andMask) ^ xorMask);
         }
-        std::memcpy(at, &pixel, sizeof pixel);
+        std::memcpy(std::assume_aligned<sizeof(Pixel)>(at), &pixel, sizeof pixel);
     };
     uint8_t* at = line.at;
     if (line.minorDelta == 0) {
