@@ -238,9 +238,43 @@ Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
     return SortList<&Edge::nextActive>(entering, XOf{});
 }
 
-// Moves the active list on to the next row: drops the edges that end at or
-// above it, steps the others, and puts them in order of x together with the
-// edges entering on that row (already in order).
+// The spans of one row, found edge by edge in order of x: a span opens at
+// the edge where the winding leaves 0 and closes at the edge where it
+// returns to 0, covering the pixels whose centres lie at or right of the
+// first and left of the closing edge, within the clip rectangle when there
+// is one. Each span is one call of the blit function.
+struct RowSpans {
+    BltParams* blit;
+    DisplayEngine* engine;
+    const RECTL* clip;
+    RECTL* span;  // the record's destination rectangle, top and bottom set
+    int32_t winding = 0;
+    int64_t openX = 0;
+
+    // Counts the edge in; the blit function's status when it failed.
+    HRESULT Cross(const Edge* edge) {
+        if (winding == 0) openX = edge->x;
+        winding += edge->direction;
+        if (winding != 0) return S_OK;
+        LONG left = ColumnAtOrRight(openX);
+        LONG right = ColumnAtOrRight(edge->x);
+        if (clip) {
+            left = std::max(left, clip->left);
+            right = std::min(right, clip->right);
+        }
+        if (left >= right) return S_OK;
+        span->left = left;
+        span->right = right;
+        return blit->blitFunction(engine, blit);
+    }
+};
+
+// Paints the spans of the active list's row and moves the list on to the
+// next row, in one walk along it: drops the edges that end at or above the
+// next row, steps the others, and puts them in order of x together with the
+// edges entering on that row (already in order). Returns the first failing
+// blit status at once (the list is then left unfinished), or E_INVALIDARG
+// when the row's winding does not return to 0.
 //
 // The order is that of a stable sort: equal x keep their order, entering
 // edges in front. Edges that cross between two rows are mostly neighbours, so
@@ -251,7 +285,7 @@ Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
 // came before it, so on equal x the placed edges go first. The edges set
 // aside are sorted, merged with the entering edges (entering first on equal
 // x), and the result is merged into the placed edges in one pass.
-Edge* StepToNextRow(Edge* active, int32_t nextRow, Edge* entering) {
+HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
     Edge* placed = nullptr;
     Edge** placedTail = &placed;
     Edge* aside = nullptr;
@@ -269,6 +303,8 @@ Edge* StepToNextRow(Edge* active, int32_t nextRow, Edge* entering) {
     };
     Edge* carried = nullptr;
     for (Edge* edge = active; edge;) {
+        const HRESULT status = spans.Cross(edge);
+        if (FAILED(status)) return status;
         Edge* const next = edge->nextActive;
         edge->nextActive = nullptr;
         if (edge->endRow > nextRow) {
@@ -287,9 +323,13 @@ Edge* StepToNextRow(Edge* active, int32_t nextRow, Edge* entering) {
     if (carried) place(carried);
     *placedTail = nullptr;
     *asideTail = nullptr;
+    if (spans.winding != 0) return E_INVALIDARG;
 
     if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
-    if (!entering) return placed;
+    if (!entering) {
+        active = placed;
+        return S_OK;
+    }
     // Only the edges entering on this row start on it.
     Edge* merged = nullptr;
     Edge** tail = &merged;
@@ -307,7 +347,8 @@ Edge* StepToNextRow(Edge* active, int32_t nextRow, Edge* entering) {
         }
     }
     *tail = a ? a : b;
-    return merged;
+    active = merged;
+    return S_OK;
 }
 
 HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
@@ -346,34 +387,11 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         span.top = row;
         span.bottom = row + 1;
 
-        if (!clip || row >= clip->top) {
-            Edge* first = active;
-            while (first) {
-                int32_t winding = 0;
-                Edge* closing = first;
-                for (;;) {
-                    winding += closing->direction;
-                    if (winding == 0) break;
-                    closing = closing->nextActive;
-                    if (!closing) return E_INVALIDARG;
-                }
-                LONG left = ColumnAtOrRight(first->x);
-                LONG right = ColumnAtOrRight(closing->x);
-                if (clip) {
-                    left = std::max(left, clip->left);
-                    right = std::min(right, clip->right);
-                }
-                if (left < right) {
-                    span.left = left;
-                    span.right = right;
-                    const HRESULT status = blit->blitFunction(engine, blit);
-                    if (FAILED(status)) return status;
-                }
-                first = closing->nextActive;
-            }
-        }
-
-        active = StepToNextRow(active, row + 1, EdgesStartingOn(starting, row + 1));
+        // The walk starts no higher than the clip rectangle's top row, so
+        // every row it reaches is painted.
+        RowSpans spans{blit, engine, clip, &span};
+        const HRESULT status = PaintAndStep(active, row + 1, EdgesStartingOn(starting, row + 1), spans);
+        if (FAILED(status)) return status;
     }
     return S_OK;
 }
