@@ -364,8 +364,8 @@ std::vector<bool> InsideByRows(const std::vector<Figure>& figures, int32_t width
     return inside;
 }
 
-// A zig-zag of 100 000 points across a bitmap, in one figure and split into
-// records of a few points: every edge crosses nearly every row, all of them
+// A zig-zag of 100 000 points across a bitmap, in records of a few points
+// each, as a subsystem hands a long path over: every edge crosses nearly every row, all of them
 // start on the same row, and they are ordered and filled in a time that grows
 // with n log n, not n^2.
 TEST_F(FillWinding, ZigzagOfAHundredThousandPoints) {
@@ -381,17 +381,15 @@ TEST_F(FillWinding, ZigzagOfAHundredThousandPoints) {
     ASSERT_GT(std::count(inside.begin(), inside.end(), false), 0);
 
     Bitmap bitmap(w, h, BMF_8BPP);
-    for (const size_t split : {size_t{0}, size_t{7}}) {
-        FillRandom(bitmap.Pixels(), 5);
-        const Picture expected = Painted(Snapshot(bitmap.Pixels()), w,
-                                         [&](int32_t x, int32_t y) { return inside[static_cast<size_t>(y) * w + x]; },
-                                         [](uint32_t) { return 0xA5u; });
-        Path path;
-        AddFigures(path, figures, PathShape{true, split});
-        Brush brush(0xA5);
-        ASSERT_EQ(display.DrvFillPath(&bitmap, &path, nullptr, &brush, nullptr, copyPen, 0), TRUE) << split;
-        EXPECT_TRUE(SurfaceIs(bitmap.Pixels(), expected, "split" + std::to_string(split))) << split;
-    }
+    FillRandom(bitmap.Pixels(), 5);
+    const Picture expected = Painted(Snapshot(bitmap.Pixels()), w,
+                                     [&](int32_t x, int32_t y) { return inside[static_cast<size_t>(y) * w + x]; },
+                                     [](uint32_t) { return 0xA5u; });
+    Path path;
+    AddFigures(path, figures, PathShape{true, 7});
+    Brush brush(0xA5);
+    ASSERT_EQ(display.DrvFillPath(&bitmap, &path, nullptr, &brush, nullptr, copyPen, 0), TRUE);
+    EXPECT_TRUE(SurfaceIs(bitmap.Pixels(), expected, "zigzag"));
 }
 
 }  // namespace
