@@ -305,8 +305,9 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     for (Edge* edge = active; edge;) {
         const HRESULT status = spans.Cross(edge);
         if (FAILED(status)) return status;
+        // Links are rewritten as the edges are placed; those of edges that
+        // end here are never followed again.
         Edge* const next = edge->nextActive;
-        edge->nextActive = nullptr;
         if (edge->endRow > nextRow) {
             StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
             if (!carried) {
@@ -390,7 +391,9 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         // The walk starts no higher than the clip rectangle's top row, so
         // every row it reaches is painted.
         RowSpans spans{blit, engine, clip, &span};
-        const HRESULT status = PaintAndStep(active, row + 1, EdgesStartingOn(starting, row + 1), spans);
+        Edge* const entering =
+            starting && starting->firstRow <= row + 1 ? EdgesStartingOn(starting, row + 1) : nullptr;
+        const HRESULT status = PaintAndStep(active, row + 1, entering, spans);
         if (FAILED(status)) return status;
     }
     return S_OK;
