@@ -12,6 +12,7 @@
 #include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/brush_format.h"
 #include "raster/edge_table.h"
 #include "raster/line_params.h"
 #include "raster/stroke_path.h"
@@ -126,7 +127,7 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     if (brush->iSolidColor == NoSolidColor) {
         void* realized = brush->pvRbrush;
         if (!realized) realized = engineCallbacks.BRUSHOBJ_pvGetRbrush(brush);
-        if (!realized) return FALSE;
+        if (!realized || !BrushSuits(*static_cast<EngineSurface*>(realized), *wrapper.surface)) return FALSE;
         params.brush = static_cast<EngineSurface*>(realized);
     }
 
