@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// One record for the whole process. Masks and shifts are set by the first
-// per-channel glyph blit and never recomputed; the targets are rewritten at
-// the start of every per-channel glyph blit.
+// One record for the whole process. Masks and shifts follow the depth of the
+// destination: they are set by the first per-channel glyph blit and set again
+// only when a blit of another depth comes; the targets are rewritten at the
+// start of every per-channel glyph blit.
 struct GammaBlendState {
     uint32_t redMask;
     uint32_t greenMask;
@@ -25,13 +26,23 @@ struct GammaBlendState {
     uint32_t greenTarget;
     uint32_t blueTarget;
     uint8_t initialised;  // 0 until InitGammaState has run; never cleared
+    // The destination depth the masks and shifts are for.
+    int32_t depth;
+    // The screen's masks as the registered provider gave them, asked once.
+    uint32_t screenMasks[3];
+    uint8_t screenMasksRead;
 };
 
 extern GammaBlendState gammaBlendState;
 
-// Takes the masks from the registered colour-mask provider, or, when there is
-// none, from the depth (16: 5-6-5; 24 and 32: 8-8-8), and derives the shifts.
+// Takes the masks by the destination's depth and derives the shifts: for the
+// screen's depth (16) the registered colour-mask provider's, or 5-6-5 when
+// there is none; 8-8-8 for 24 and 32. The provider describes the screen and
+// is asked once, at the first 16-bit blend.
 void InitGammaState(int32_t depth);
+
+// Runs InitGammaState unless the masks are already those of `depth`.
+void PrepareGammaState(int32_t depth);
 
 // Splits the text colour into the three targets.
 void SetGammaTarget(uint32_t textColor);

@@ -83,7 +83,7 @@ struct Pixels32 {
 // text colour itself, the others are blended channel by channel.
 template <typename Pixels>
 HRESULT GlyphAlphaGamma(const BltParams& params) {
-    if (!gammaBlendState.initialised) InitGammaState(Pixels::depth);
+    PrepareGammaState(Pixels::depth);
     const uint32_t text = params.fillColor & Pixels::colorBits;
     SetGammaTarget(text);
     const RECTL& rect = *params.destRect;
@@ -122,10 +122,11 @@ HRESULT GlyphAlpha8(DisplayEngine*, BltParams* params) {
     return S_OK;
 }
 
-// For each channel mask m: ((D AND m) * (255 - a) + (T AND m) * a) >> 8, cut
-// to the channel's field. The division is by 256, not 255, so at a = 0 a
-// non-zero channel of D drops by one step and at a = 255 a non-zero channel
-// of T arrives one step low.
+// Uncovered pixels are left and fully covered ones get the text colour. The
+// others take, for each channel mask m, ((D AND m) * (255 - a) + (T AND m) *
+// a) >> 8, cut to the channel's field, with a the coverage through the gamma
+// curve. (The division is by 256, not 255: applied at the ends too, it would
+// darken every uncovered pixel by one step and never reach the text colour.)
 HRESULT GlyphAlphaTable16(DisplayEngine*, BltParams* params) {
     static constexpr uint32_t channelMasks[3] = {0xF800, 0x07E0, 0x001F};
     const uint32_t text = params->fillColor & 0xFFFF;
@@ -135,7 +136,13 @@ HRESULT GlyphAlphaTable16(DisplayEngine*, BltParams* params) {
         CoverageRow coverage(*params, row);
         uint8_t* at = PixelRow(params->dest, rect.left, rect.top + row, 2);
         for (int32_t i = 0; i < size.width; ++i, at += 2) {
-            const uint32_t a = CoverageGammaTable[17 * coverage.Next()];
+            const uint32_t k = coverage.Next();
+            if (k == 0) continue;
+            if (k == 15) {
+                StorePixel<uint16_t>(at, static_cast<uint16_t>(text));
+                continue;
+            }
+            const uint32_t a = CoverageGammaTable[17 * k];
             const uint32_t d = LoadPixel<uint16_t>(at);
             uint32_t result = 0;
             for (const uint32_t m : channelMasks) result |= (((d & m) * (255 - a) + (text & m) * a) >> 8) & m;

@@ -89,12 +89,16 @@ TEST_F(GlyphBlits, Table16WorkedValues) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0x0000, White565, 0, Rgb565(30, 62, 30)},  // uncovered white drops one step whatever the text
-        {0xF800, White565, 0, Rgb565(30, 62, 30)},
+        {0x0000, White565, 0, White565},  // uncovered pixels are left, whatever the text
+        {0xF800, White565, 0, White565},
+        {0x1234, 0x5678, 0, 0x5678},
         {0x0000, White565, 15, 0},  // black text at full coverage gives black
         {0x0000, 0x1234, 15, 0},
-        {White565, 0x0000, 15, Rgb565(30, 62, 30)},  // white text arrives one step low
+        {White565, 0x0000, 15, White565},  // full coverage stores the text colour itself
+        {0x1234, 0x5678, 15, 0x1234},
         {White565, 0x0000, 8, Rgb565(19, 40, 19)},
+        {White565, 0x0000, 1, Rgb565(4, 9, 4)},  // a = 37
+        {0x0000, White565, 14, Rgb565(1, 2, 1)},  // a = 243
     };
     for (const Case& c : cases) {
         GlyphRow row(Format16Bpp, {c.coverage}, c.background);
@@ -169,8 +173,11 @@ uint32_t ExpectedGamma565(uint32_t pixel, uint32_t text, uint32_t k) {
     return ((blend(red) << 8) & 0xF800) | ((blend(green) << 3) & 0x07E0) | ((blend(blue) >> 3) & 0x001F);
 }
 
-// The table blend with weights straight from the gamma curve.
+// The table blend with weights straight from the gamma curve; uncovered
+// pixels are left and fully covered ones get the text colour.
 uint32_t ExpectedTable565(uint32_t pixel, uint32_t text, uint32_t k) {
+    if (k == 0) return pixel;
+    if (k == 15) return text;
     const uint32_t a = static_cast<uint32_t>(std::lround(255 * std::pow(17.0 * k / 255.0, 1 / 1.4)));
     uint32_t result = 0;
     for (const uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) result |= (((pixel & m) * (255 - a) + (text & m) * a) >> 8) & m;
