@@ -82,6 +82,19 @@ void SetGammaTarget(uint32_t textColor) {
     state.blueTarget = ShiftLeft(ShiftRight(textColor & state.blueMask, state.blueRightShift), state.blueLeftShift);
 }
 
+void BlendChannelGamma(int channel, uint32_t coverage, uint32_t fieldShift, uint32_t count, uint16_t* results) {
+    const GammaBlendState& state = gammaBlendState;
+    const uint32_t masks[3] = {state.redMask, state.greenMask, state.blueMask};
+    const uint32_t lefts[3] = {state.redLeftShift, state.greenLeftShift, state.blueLeftShift};
+    const uint32_t rights[3] = {state.redRightShift, state.greenRightShift, state.blueRightShift};
+    const uint32_t targets[3] = {state.redTarget, state.greenTarget, state.blueTarget};
+    if (channel < 0 || channel > 2) return;
+    const uint32_t mask = masks[channel], left = lefts[channel], right = rights[channel];
+    const uint32_t target = targets[channel];
+    for (uint32_t f = 0; f < count; ++f)
+        results[f] = static_cast<uint16_t>(BlendChannel(ShiftLeft(f, fieldShift), coverage, mask, left, right, target));
+}
+
 uint32_t BlendPixelGamma(uint32_t pixel, uint32_t coverage) {
     const GammaBlendState& state = gammaBlendState;
     return BlendChannel(pixel, coverage, state.redMask, state.redLeftShift, state.redRightShift, state.redTarget) |

@@ -50,3 +50,10 @@ void SetGammaTarget(uint32_t textColor);
 // The pixel blended towards the targets at coverage 1 to 14; bits outside the
 // three masks come out 0.
 uint32_t BlendPixelGamma(uint32_t pixel, uint32_t coverage);
+
+// One channel of that blend (0 red, 1 green, 2 blue) for many pixels at once:
+// results[f] = the channel's bits of BlendPixelGamma(f << fieldShift,
+// coverage) for f from 0 to count - 1. (BlendPixelGamma is the OR of its
+// three channels, and a channel's bits depend only on the pixel's bits under
+// that channel's mask.)
+void BlendChannelGamma(int channel, uint32_t coverage, uint32_t fieldShift, uint32_t count, uint16_t* results);
