@@ -1,6 +1,5 @@
 #include "raster/glyph_blits.h"
 
-
 #include "engine/engine_surface.h"
 #include "raster/fast_rows.h"
 #include "raster/gamma_blend.h"
@@ -18,10 +17,8 @@ public:
         at_ = PackedRow(params.mask, maskRect.left, maskRect.top + row, 4);
         lowNibble_ = (maskRect.left & 1) != 0;
     }
+    // From the byte that holds the row's first coverage.
     CoverageRow(const uint8_t* at, bool startsWithLowNibble) : at_(at), lowNibble_(startsWithLowNibble) {}
-
-    // The byte that holds the next coverage.
-    const uint8_t* Position() const { return at_; }
 
     uint32_t Next() {
         const uint32_t coverage = lowNibble_ ? (*at_++ & 0x0F) : (*at_ >> 4);
