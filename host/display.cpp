@@ -280,11 +280,6 @@ BRUSHOBJ* Display::Prepare(Brush* brush, SURFOBJ* target) {
 
 namespace {
 
-// Which operands a raster operation uses: the source when its result
-// depends on the source bit, the mask when its two bytes differ.
-bool UsesSource(ROP4 rop4) { return (((rop4 >> 2) ^ rop4) & 0x3333) != 0; }
-bool UsesMask(ROP4 rop4) { return (((rop4 >> 8) ^ rop4) & 0xFF) != 0; }
-
 const char* AreaName(CallRefusal::Reason reason) {
     switch (reason) {
         case CallRefusal::Reason::Source: return "source";
@@ -331,9 +326,9 @@ bool Display::CheckBlit(Entry entry, const SURFOBJ* target, const SURFOBJ* sourc
                         ClipRegion*& clip, std::unique_ptr<ClipRegion>& holder) {
     if (!options_.clipToSurfaces || !target || !destRect) return true;
     if (!CheckDestination(entry, *destRect)) return false;
-    if (UsesSource(rop4) && sourceArea && !CheckArea(entry, CallRefusal::Reason::Source, source, *sourceArea))
+    if (RopUsesSource(rop4) && sourceArea && !CheckArea(entry, CallRefusal::Reason::Source, source, *sourceArea))
         return false;
-    if (UsesMask(rop4)) {
+    if (RopUsesMask(rop4)) {
         // Without a mask point the mask area is the source area.
         const Area maskArea = maskPoint ? AreaAt(maskPoint, *destRect) : sourceArea ? *sourceArea : Area{};
         if (!CheckArea(entry, CallRefusal::Reason::Mask, mask, maskArea)) return false;

@@ -52,6 +52,11 @@ Area Intersection(const Area& a, const Area& b);
 // False when the width or the height of the rectangle does not fit in 32 bits.
 bool ExtentFitsInLong(const RECTL& rect);
 
+// Which operands a raster operation uses: the source when its result
+// depends on the source bit, the mask when its two bytes differ.
+constexpr bool RopUsesSource(ROP4 rop4) { return (((rop4 >> 2) ^ rop4) & 0x3333) != 0; }
+constexpr bool RopUsesMask(ROP4 rop4) { return (((rop4 >> 8) ^ rop4) & 0xFF) != 0; }
+
 // "(0, 134217728) to (8, 134217736)".
 std::string DescribeArea(const Area& area);
 
