@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "ddi/blit_driver.h"
 #include "ddi/module_state.h"
 #include "engine/display_engine.h"
+#include "engine/engine_surface.h"
 
 namespace {
 
@@ -242,14 +244,17 @@ TEST_F(BlitDriverRecord, SolidBrushGoesIntoFillColor) {
 }
 
 TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
-    alignas(8) uint8_t realized[128] = {};
+    // A realized brush as DrvRealizeBrush lays it out for the 8-bit surface:
+    // its surface object, then its pixels.
+    alignas(8) uint8_t realized[sizeof(EngineSurface) + 64] = {};
+    new (realized) EngineSurface(8, 8, realized + sizeof(EngineSurface), 8, Format8Bpp);
     RECTL dest{1, 2, 9, 7};
     POINTL origin{-3, 40};
     BRUSHOBJ brush{0xFFFFFFFF, realized};
     ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
                           0x5A5A));
     ASSERT_EQ(engine.begun.size(), 1u);
-    EXPECT_EQ(engine.begun[0].params.brush, reinterpret_cast<EngineSurface*>(realized));
+    EXPECT_EQ(static_cast<void*>(engine.begun[0].params.brush), static_cast<void*>(realized));
     EXPECT_EQ(engine.begun[0].params.fillColor, NoSolidColor);
     EXPECT_EQ(engine.begun[0].params.brushOrigin, &origin);
     EXPECT_EQ(getRbrushCalls, 0);
@@ -261,7 +266,7 @@ TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
     ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
                           0x5A5A));
     EXPECT_EQ(getRbrushCalls, 1);
-    EXPECT_EQ(engine.begun.back().params.brush, reinterpret_cast<EngineSurface*>(realized));
+    EXPECT_EQ(static_cast<void*>(engine.begun.back().params.brush), static_cast<void*>(realized));
     realizedBrush = nullptr;
     EXPECT_FALSE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush,
                            &origin, 0x5A5A));
