@@ -135,6 +135,15 @@ struct DisplayOptions {
     bool clipToSurfaces = true;
 };
 
+// The options of a Display whose drawing wrappers pass every argument as
+// given, for tests that probe the driver with rectangles and areas the
+// graphics subsystem would clip or refuse.
+inline DisplayOptions RawCallOptions() {
+    DisplayOptions options;
+    options.clipToSurfaces = false;
+    return options;
+}
+
 // Why a drawing wrapper refused a call instead of passing it to the driver.
 struct CallRefusal {
     enum class Reason {

@@ -342,9 +342,7 @@ TEST_F(SurfaceClipping, UnusedOrExactlyFittingAreasAreDrawn) {
 // driver then draws wherever it is told (here one row past the bitmap, into
 // its guard band), as tests that probe the driver need.
 TEST(SurfaceClippingOff, PassesArgumentsAsGiven) {
-    DisplayOptions options;
-    options.clipToSurfaces = false;
-    Display display(options);
+    Display display(RawCallOptions());
     ASSERT_TRUE(display.Open()) << display.Error();
     Bitmap target(width, height, BMF_16BPP);
     Bitmap source(8, 8, BMF_16BPP);
