@@ -292,6 +292,39 @@ INSTANTIATE_TEST_SUITE_P(Examples, MutatedScript, testing::ValuesIn(ExampleNames
                              return n;
                          });
 
+// Lines written to hurt, beyond what one mutation reaches: the extremes of
+// every kind of number a drawing command passes on.
+TEST(HostileScript, EndsWithADocumentedStatus) {
+    const fs::path work = WorkDirectory("hostile");
+    const char* const scripts[] = {
+        "bitmap b 8 8 16bpp\nanyblt screen 0 0 2147483647 240 source=b from=0,0,8,8",
+        "bitmap b 8 8 16bpp\nanyblt screen 2147483647 240 0 0 source=b from=0,0,8,8",
+        "bitmap b 8 8 16bpp\nanyblt screen -2147483000 -2147483000 2147483647 2147483647 source=b from=0,0,8,8",
+        "brush r solid #ff0000\npath p units=fix\nmove -2147483648 0\nline 2147483647 100\nstrokepath screen p brush=r\n"
+        "fillpath screen p brush=r",
+        // (Rows above the surface are stepped through one by one: far ones
+        // would only cost time.)
+        "brush r solid #ff0000\npath p units=fix\nmove -2147483648 -16000\n"
+        "line 2147483647 -16000 2147483647 2147483647\nclose\nfillpath screen p brush=r alternate",
+        "bitmap cross 8 16 1bpp fill=1\npointer cross hot=2147483647,-2147483648 at=2147483647,2147483647\n"
+        "move-pointer -2147483648 5\nbitblt screen 0 0 320 240 rop4=dstinvert",
+        "bitmap pat 8 8 16bpp fill=#00ff00\nbrush p pattern pat\n"
+        "bitblt screen -2147483000 0 320 240 brush=p origin=2147483647,-2147483648",
+        "line-style s style=-5,2147483647,0\nbrush r solid #ff0000\npath p\nmove 0 0\nline 300 200\n"
+        "strokepath screen p brush=r style=s mix=copypen/nop",
+        "escape 6201 in=0xFFFFFFFF in-size=4096 out-size=4096\ncontrast 4294967295 value=4294967295",
+        "palette p #000000\nset-palette p first=4294967295 count=4294967295",
+        "text screen -2147483648 2147483647 \"x\" size=1000",
+        "bitmap m 8 8 1bpp\nbrush r solid 0\nbitblt screen -2147483000 0 -2147482992 8 mask=m mask-at=0,0 brush=r "
+        "rop4=0xAAF0",
+    };
+    for (size_t i = 0; i < std::size(scripts); ++i) {
+        const std::string file = "hostile-" + std::to_string(i) + ".kdx";
+        std::ofstream(work / file, std::ios::binary) << scripts[i] << "\n";
+        EXPECT_TRUE(EndedWell(RunKdxSim(work, {"-o", "out", file}), file)) << scripts[i];
+    }
+}
+
 // Scripts that cannot be read at all: status 5, and the message names the
 // file (checking alone as well as running).
 TEST(UnreadableScript, EndsWithStatusFiveAndNamesTheFile) {
