@@ -20,11 +20,6 @@ constexpr size_t videoBytes = 0x40000;
 constexpr int64_t maxBitmapPixels = 65536;
 constexpr int32_t maxDeviceBitmapSide = 640;
 
-// Interim bound (see call_runner.h), and the fault it steers around: a fill
-// steps through every row above a clip rectangle, slow when the path reaches
-// far outside it; fill points stay within 4096 pixels of the origin.
-constexpr int32_t boundedFillCoordinate = 4096 * 16;
-
 // KDX_FUZZ_TRACE=1 writes every call the decoder makes to stderr, to read a
 // finding.
 bool Tracing() {
@@ -162,7 +157,7 @@ private:
     Translation* TranslationFor(int slot, const Picked& source);
     Brush* BrushFor(int slot);
     std::unique_ptr<ClipRegion> ClipFor(int slot, const Picked& target, const RECTL& extent, bool paint);
-    std::unique_ptr<Path> ReadPath(bool fill, RECTL& extent);
+    std::unique_ptr<Path> ReadPath(RECTL& extent);
 
     // Calls ----------------------------------------------------------------
     void MakeBitmap();
@@ -272,7 +267,7 @@ std::unique_ptr<ClipRegion> Decoder::ClipFor(int slot, const Picked& target, con
     return std::make_unique<ClipRegion>(std::move(rects));
 }
 
-std::unique_ptr<Path> Decoder::ReadPath(bool fill, RECTL& extent) {
+std::unique_ptr<Path> Decoder::ReadPath(RECTL& extent) {
     auto path = std::make_unique<Path>();
     const int records = in_.U8() % 9;
     int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -284,10 +279,6 @@ std::unique_ptr<Path> Decoder::ReadPath(bool fill, RECTL& extent) {
         for (POINTFIX& p : points) {
             p.x = in_.Fix();
             p.y = in_.Fix();
-            if (fill && options_.boundOpenFaults) {
-                p.x = std::clamp(p.x, -boundedFillCoordinate, boundedFillCoordinate);
-                p.y = std::clamp(p.y, -boundedFillCoordinate, boundedFillCoordinate);
-            }
             if (!any) {
                 minX = maxX = p.x;
                 minY = maxY = p.y;
@@ -568,7 +559,7 @@ void Decoder::Stroke() {
     for (LONG& s : style) s = in_.U8();
     const LONG styleState = static_cast<LONG>(in_.U32());
     RECTL extent;
-    auto path = ReadPath(false, extent);
+    auto path = ReadPath(extent);
     LineAttributes attributes(lineFlags, style);
     attributes.Record()->elStyleState.l = styleState;
     auto clip = ClipFor(clipSlot, target, extent, false);
@@ -589,7 +580,7 @@ void Decoder::Fill() {
     const MIX mix = in_.U16();
     const FLONG fillOptions = in_.U32();
     RECTL extent;
-    auto path = ReadPath(true, extent);
+    auto path = ReadPath(extent);
     auto clip = ClipFor(clipSlot, target, extent, false);
     Trace("DrvFillPath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " mix ", Hex(mix));
     display_.DrvFillPath(target.ref, path.get(), clip.get(), BrushFor(brushSlot),
@@ -840,9 +831,8 @@ std::string FirstDifference(const std::vector<uint32_t>& with, const std::vector
 
 }  // namespace
 
-std::vector<std::string> CheckCallSequence(const uint8_t* data, size_t size, bool boundOpenFaults) {
+std::vector<std::string> CheckCallSequence(const uint8_t* data, size_t size) {
     RunOptions options;
-    options.boundOpenFaults = boundOpenFaults;
     const RunResult with = RunCallSequence(data, size, options);
     options.pointerCalls = false;
     const RunResult without = RunCallSequence(data, size, options);
@@ -856,11 +846,6 @@ std::vector<std::string> CheckCallSequence(const uint8_t* data, size_t size, boo
         if (!d.empty()) problems.push_back(d);
     }
     return problems;
-}
-
-bool BoundOpenFaultsFromEnvironment() {
-    const char* value = std::getenv("KDX_FUZZ_UNBOUNDED");
-    return !(value && std::strcmp(value, "1") == 0);
 }
 
 }  // namespace kdxfuzz

@@ -19,13 +19,9 @@
 // surface when the operation's extent leaves it); source and mask areas
 // that lie inside their surfaces (calls with other areas are refused, as
 // the subsystem refuses them); a source and a mask where the raster
-// operation reads them; colour tables that cover the source's indices; a
-// palette record for palette calls; buffers of the sizes it announces.
-//
-// Interim bounds: with `boundOpenFaults`, the decoder also steers around
-// faults that are known and not yet mended (each bound in call_runner.cpp
-// names its fault). They exist so that the search keeps finding new faults
-// meanwhile; clearing the flag (KDX_FUZZ_UNBOUNDED=1) lifts them all.
+// operation reads them; colour tables, and indexed source palettes, only
+// for sources of up to 8 bits per pixel; a palette record for palette
+// calls; buffers of the sizes it announces.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +34,7 @@
 namespace kdxfuzz {
 
 struct RunOptions {
-    bool pointerCalls = true;     // false: pointer calls are skipped
-    bool boundOpenFaults = true;  // see above
+    bool pointerCalls = true;  // false: pointer calls are skipped
 };
 
 struct RunResult {
@@ -62,9 +57,6 @@ kdxhost::Display& SharedDisplay();
 RunResult RunCallSequence(const uint8_t* data, size_t size, const RunOptions& options);
 
 // Both runs and every check; empty when all hold. Each problem is one line.
-std::vector<std::string> CheckCallSequence(const uint8_t* data, size_t size, bool boundOpenFaults);
-
-// True unless KDX_FUZZ_UNBOUNDED is set to 1.
-bool BoundOpenFaultsFromEnvironment();
+std::vector<std::string> CheckCallSequence(const uint8_t* data, size_t size);
 
 }  // namespace kdxfuzz

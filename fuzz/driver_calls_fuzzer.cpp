@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool bound = kdxfuzz::BoundOpenFaultsFromEnvironment();
-    const auto problems = kdxfuzz::CheckCallSequence(data, size, bound);
+    const auto problems = kdxfuzz::CheckCallSequence(data, size);
     if (problems.empty()) return 0;
     for (const auto& p : problems) std::fprintf(stderr, "kdx fuzz: %s\n", p.c_str());
     std::abort();

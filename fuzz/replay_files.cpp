@@ -1,7 +1,7 @@
 // Runs call-sequence files through every check of the fuzz target, in any
 // build (no fuzzer runtime needed): kdx-fuzz-replay FILE... prints each
 // problem found and exits with 1 when there was any. KDX_FUZZ_TRACE=1 shows
-// the calls made, KDX_FUZZ_UNBOUNDED=1 lifts the interim bounds.
+// the calls made.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kdx-fuzz-replay FILE...\n");
         return 2;
     }
-    const bool bound = kdxfuzz::BoundOpenFaultsFromEnvironment();
     int failed = 0;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto problems = kdxfuzz::CheckCallSequence(bytes.data(), bytes.size(), bound);
+        const auto problems = kdxfuzz::CheckCallSequence(bytes.data(), bytes.size());
         for (const auto& p : problems) std::printf("%s: %s\n", argv[i], p.c_str());
         failed += problems.empty() ? 0 : 1;
     }

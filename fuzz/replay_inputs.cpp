@@ -43,7 +43,7 @@ TEST_P(CommittedInput, PassesEveryCheck) {
     const std::vector<uint8_t> bytes = ReadFile(fuzzDirectory / GetParam());
     ASSERT_FALSE(bytes.empty()) << GetParam();
     const auto problems =
-        kdxfuzz::CheckCallSequence(bytes.data(), bytes.size(), kdxfuzz::BoundOpenFaultsFromEnvironment());
+        kdxfuzz::CheckCallSequence(bytes.data(), bytes.size());
     for (const std::string& p : problems) ADD_FAILURE() << GetParam() << ": " << p;
 }
 
