@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one variant of the project into build/<variant>.
+# Configures and builds one variant of the project into build/<variant>:
+# everything, or only the targets named after the variant.
 #   normal  the usual build (g++ by default; CXX=clang++ for clang)
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
@@ -10,6 +11,7 @@
 set -euo pipefail
 
 variant=${1:-normal}
+targets=("${@:2}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/$variant"
 
@@ -27,4 +29,4 @@ esac
 
 mkdir -p "$root/build"
 cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}"
+cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}
