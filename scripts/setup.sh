@@ -10,6 +10,7 @@ packages=(
   gcc-multilib g++-multilib
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   valgrind
+  libsdl2-dev libx11-dev xvfb xdotool x11-apps
 )
 
 missing=()
