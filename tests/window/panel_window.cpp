@@ -182,6 +182,12 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("KDX_DRIVER");
+        // In the sanitizer build: the display libraries SDL loads (D-Bus, X)
+        // keep allocations until the process ends that no SDL call frees, so
+        // the programs run here leave leak checking to the runs without a
+        // window, which draw the same.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
         // Keep the X pointer off the window until a test moves it.
         ASSERT_EQ(Shell("xdotool mousemove 1000 700"), 0);
     }

@@ -14,7 +14,7 @@ struct PanelWindow::Sdl {
     SDL_Window* window = nullptr;
     ~Sdl() {
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 };
 
