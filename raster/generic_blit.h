@@ -13,7 +13,13 @@ class DisplayEngine;
 HRESULT DefaultBlit(DisplayEngine* engine, BltParams* params);
 
 // Any four-operand raster operation between any pixel formats, pixel by pixel.
+// Plain 16-bit stretched copies go through a specialised loop that draws the
+// same pixels.
 HRESULT GenericBlit(DisplayEngine* engine, BltParams* params);
+
+// GenericBlit with every pixel walked by the generic cursors, the specialised
+// stretch loop left out: what that loop is tested against.
+HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params);
 
 // Bit i of the result is bit (P_i * 4 + S_i * 2 + D_i) of rop3, for i below bits.
 uint32_t EvaluateRop3(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int32_t bits);
