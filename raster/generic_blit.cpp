@@ -11,6 +11,7 @@
 #include "raster/pattern_cursor.h"
 #include "raster/pixel_cursor.h"
 #include "raster/rop3.h"
+#include "raster/rop3_rows.h"
 #include "raster/stretch.h"
 
 namespace {
@@ -260,6 +261,9 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
 
 }  // namespace
 
-HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) { return Draw(engine, params, true); }
+HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
+    if (DrawRop3Rows(engine, *params)) return S_OK;
+    return Draw(engine, params, true);
+}
 
 HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params) { return Draw(engine, params, false); }

@@ -12,13 +12,15 @@ class DisplayEngine;
 // was chosen.
 HRESULT DefaultBlit(DisplayEngine* engine, BltParams* params);
 
-// Any four-operand raster operation between any pixel formats, pixel by pixel.
-// Plain 16-bit stretched copies go through a specialised loop that draws the
-// same pixels.
+// Any four-operand raster operation between any pixel formats. Unmasked
+// three-operand operations on 8-bit and 16-bit destinations go a word at a
+// time (raster/rop3_rows.h), and plain 16-bit stretched copies through a
+// specialised loop (raster/fast_stretch.h); both draw the same pixels as the
+// walk pixel by pixel that does everything else.
 HRESULT GenericBlit(DisplayEngine* engine, BltParams* params);
 
-// GenericBlit with every pixel walked by the generic cursors, the specialised
-// stretch loop left out: what that loop is tested against.
+// GenericBlit with every pixel walked by the generic cursors, the word rows
+// and the specialised stretch loop left out: what those are tested against.
 HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params);
 
 // Bit i of the result is bit (P_i * 4 + S_i * 2 + D_i) of rop3, for i below bits.
