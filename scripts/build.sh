@@ -7,8 +7,10 @@
 #   clang   the usual build with clang++
 #   arm     a cross build for the device's architecture (32-bit ARM EABI,
 #           ARMv5TE); its tests run under qemu-user
-# KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
-# builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
+# The normal, clang and arm builds treat warnings as errors, as the test
+# command builds them, unless KDX_WERROR=0: every command that builds one of
+# them (demo, test, bench, update-golden) gives it the same configuration and
+# goes on from what another built. KDX_JOBS caps the parallel jobs (default:
 # one per core).
 set -euo pipefail
 
@@ -34,7 +36,7 @@ case "$variant" in
   *) echo "build: unknown variant '$variant' (normal, asan, m32, clang or arm)" >&2; exit 2 ;;
 esac
 case "$variant" in
-  normal|clang|arm) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
+  normal|clang|arm) [ "${KDX_WERROR:-1}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"

@@ -3,12 +3,12 @@
 # the host and kdx-sim) and runs it on its built-in demo; the panel is written
 # to panel.png in the current folder. Options are kdx-sim's (kdx-sim --help).
 #
-# The build is build/normal with the configuration the test command gives
-# it (warnings are errors), so that bash scripts/test.sh goes on from it
-# instead of building that variant again.
+# The build is build/normal, configured as the test command configures it
+# (build.sh), so that bash scripts/test.sh goes on from it instead of
+# building that variant again.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-KDX_WERROR=${KDX_WERROR:-1} bash "$root/scripts/build.sh" normal kdx-sim
+bash "$root/scripts/build.sh" normal kdx-sim
 "$root/build/normal/tools/kdx-sim/kdx-sim" "$@"
