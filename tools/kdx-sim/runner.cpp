@@ -7,6 +7,7 @@
 
 #include "tools/kdx-sim/command_line.h"
 #include "tools/kdx-sim/demo.h"
+#include "tools/kdx-sim/font_locator.h"
 #include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
 
@@ -43,14 +44,23 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
         text = s.str();
         return true;
     }
+    // A directory opens like a file but reads as nothing: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read " + path + ": it is a directory";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::error_code ec;
         error = "cannot read " + path + (std::filesystem::exists(path, ec) ? "" : ": no such file");
         return false;
     }
     std::ostringstream s;
     s << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
     text = s.str();
     return true;
 }
@@ -122,6 +132,15 @@ int RunKdxSim(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (line.printDemo) {
         out << DemoScript();
         return 0;
+    }
+    // A font given on the command line is checked here, so that a bad one
+    // is reported against the option rather than the first text line.
+    if (line.run.font != defaultFont) {
+        FontFile font;
+        if (!LocateFont(line.run.font, font, error)) {
+            err << "kdx-sim: --font: " << error << '\n';
+            return static_cast<int>(ExitCode::FileError);
+        }
     }
     std::string text;
     std::string name = demoScriptName;
