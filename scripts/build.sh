@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one variant of the project into build/<variant>.
+# Configures and builds one variant of the project into build/<variant>:
+# everything, or only the targets named after the variant.
 #   normal  the usual build (g++ by default; CXX=clang++ for clang)
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
@@ -8,12 +9,15 @@
 #           ARMv5TE); its tests run under qemu-user
 #   fuzz    the libFuzzer targets (clang, AddressSanitizer and
 #           UndefinedBehaviorSanitizer); only the fuzz targets are built
-# KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
-# builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
+# The normal, clang and arm builds treat warnings as errors, as the test
+# command builds them, unless KDX_WERROR=0: every command that builds one of
+# them (demo, test, bench, update-golden) gives it the same configuration and
+# goes on from what another built. KDX_JOBS caps the parallel jobs (default:
 # one per core).
 set -euo pipefail
 
 variant=${1:-normal}
+targets=("${@:2}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/$variant"
 
@@ -35,12 +39,11 @@ case "$variant" in
                -DKDX_BUILD_BENCH=OFF) ;;
   *) echo "build: unknown variant '$variant' (normal, asan, m32, clang, arm or fuzz)" >&2; exit 2 ;;
 esac
-targets=()
-[ "$variant" = fuzz ] && targets=(--target kdx-fuzz-targets)
+if [ "$variant" = fuzz ] && [ ${#targets[@]} -eq 0 ]; then targets=(kdx-fuzz-targets); fi
 case "$variant" in
-  normal|clang|arm) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
+  normal|clang|arm) [ "${KDX_WERROR:-1}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"
 cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}" "${targets[@]}"
+cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

@@ -1,5 +1,7 @@
 #include "tools/kdx-sim/command_line.h"
 
+#include <charconv>
+
 #include "tools/kdx-sim/command_set.h"
 #include "tools/kdx-sim/font_locator.h"
 
@@ -39,6 +41,21 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             if (!value("--font", line.run.font)) return false;
         } else if (is("--driver")) {
             if (!value("--driver", line.run.driverPath)) return false;
+        } else if (a == "--window") {
+            line.run.window = true;
+        } else if (is("--scale") || is("--delay")) {
+            const bool scale = is("--scale");
+            std::string text;
+            if (!value(scale ? "--scale" : "--delay", text)) return false;
+            int number = -1;
+            const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+            const bool whole = failure == std::errc() && end == text.data() + text.size();
+            if (!whole || number < (scale ? 1 : 0) || number > (scale ? 16 : 60000)) {
+                error = std::string(scale ? "--scale takes a factor from 1 to 16" : "--delay takes 0 to 60000 ms") +
+                        ", not " + text;
+                return false;
+            }
+            (scale ? line.run.windowScale : line.run.delayMs) = number;
         } else if (a == "-" || a.empty() || a[0] != '-') {
             if (!line.script.empty()) {
                 error = "one script at a time (found " + line.script + " and " + a + ")";
@@ -71,6 +88,10 @@ std::string HelpText() {
            "\")\n"
            "  --driver FILE       the driver library to load (default: the build's\n"
            "                      libkdxdisp.so, or $KDX_DRIVER when set)\n"
+           "  --window            show the panel in a window, repainted after every command;\n"
+           "                      mouse moves over it move the pointer; close it to end\n"
+           "  --scale N           the window's pixels per panel pixel (1 to 16, default 1)\n"
+           "  --delay MS          the window's pause after each command (default 0)\n"
            "  --check             check the script only; nothing is drawn or written\n"
            "  --trace             print every driver call and its result\n"
            "  --print-demo        print the built-in demo script\n"

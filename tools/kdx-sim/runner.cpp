@@ -8,6 +8,7 @@
 #include "tools/kdx-sim/command_line.h"
 #include "tools/kdx-sim/demo.h"
 #include "tools/kdx-sim/font_locator.h"
+#include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
 
 namespace kdxsim {
@@ -68,17 +69,31 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 
 ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
     Session session(options, script.directory, out, err);
+    std::unique_ptr<PanelWindow> window;
+    if (options.window) {
+        std::string error;
+        window = PanelWindow::Open(options, error);
+        if (!window) {
+            err << "kdx-sim: " << error << '\n';
+            return ExitCode::Usage;
+        }
+    }
     ExitCode status = ExitCode::Success;
+    bool closed = false;  // the window was closed: the run ends here
     for (const Command& command : script.commands) {
         Outcome outcome = CheckObjectsExist(session, command);
         if (outcome.Succeeded() && command.definition->phase == Phase::Driver && !session.DisplayStarted())
             outcome = session.StartDisplay(command);
         if (outcome.Succeeded()) outcome = command.definition->run(session, command);
-        if (outcome.Succeeded()) continue;
-        err << outcome.message << '\n';
-        if (outcome.Stops()) return outcome.code;
-        status = outcome.code;
+        if (window && !window->AfterCommand(session, command)) closed = true;
+        if (!outcome.Succeeded()) {
+            err << outcome.message << '\n';
+            if (outcome.Stops()) return outcome.code;
+            status = outcome.code;
+        }
+        if (closed) break;
     }
+    if (window && !closed) window->UntilClosed(session, out);
     std::string error;
     if (!session.StopDisplay(error)) {
         err << FormatError({script.file, 0, 0}, error) << '\n';
