@@ -29,6 +29,7 @@ struct RunOptions {
     std::string font = defaultFont;   // the font until a `font` line changes it
     std::string driverPath;           // "" = the build's driver (or $KDX_DRIVER)
     bool trace = false;               // print every driver call and its result
+    std::string recordTrace;          // --record: the trace file the recording driver writes
 };
 
 // One surface as the handlers see it.
@@ -81,6 +82,10 @@ public:
                       const std::string& resultText);
     // The same for calls that return nothing: only that the entry exists.
     Outcome CheckVoidCall(const Command& command, kdxhost::Entry entry);
+    // After pixels of `rect` were written straight into the screen or a
+    // device bitmap: when recording, sends them through the driver as well
+    // (recorded_writes.cpp), so that the trace holds them.
+    Outcome SendDirectWrite(const Command& command, const SurfaceView& view, const RECTL& rect);
 
     // Objects -----------------------------------------------------------------
     // True when an object of that name exists (a definition the script
