@@ -54,10 +54,7 @@ DWORD ErrorOf(int error) {
 KDX_PLATFORM_API HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                                     LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
                                     DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
-    if (EnterService(Service::CreateFileW)) {
-        SetServiceError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    EnterService(Service::CreateFileW);
     const std::string path = NarrowPath(fileName);
     int flags = -1;
     if (desiredAccess == GENERIC_WRITE && creationDisposition == CREATE_ALWAYS) flags = O_WRONLY | O_CREAT | O_TRUNC;

@@ -57,7 +57,7 @@ inline constexpr ServiceInfo serviceTable[] = {
     {Service::LoadLibraryW, "LoadLibraryW", true, false},
     {Service::GetProcAddressW, "GetProcAddressW", true, false},
     {Service::FreeLibrary, "FreeLibrary", false, false},
-    {Service::CreateFileW, "CreateFileW", true, false},
+    {Service::CreateFileW, "CreateFileW", false, false},
     {Service::WriteFile, "WriteFile", true, false},
     {Service::ReadFile, "ReadFile", true, false},
     {Service::FlushFileBuffers, "FlushFileBuffers", true, false},

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,8 +23,12 @@
 
 namespace tracetest {
 
+// A file of this test process (tests of one file run in parallel processes).
 inline std::string TracePath(const std::string& name) {
-    return std::string(KDX_TEST_OUTPUT_DIR) + "/" + name;
+    const std::string directory = std::string(KDX_TEST_OUTPUT_DIR) + "/trace-" + std::to_string(getpid());
+    mkdir(std::string(KDX_TEST_OUTPUT_DIR).c_str(), 0755);
+    mkdir(directory.c_str(), 0755);
+    return directory + "/" + name;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -36,7 +36,7 @@ const TraceCase traceCases[] = {
     {"Writable", "scene.trace", "", 0, true, false},
     {"NoTraceFile", "", "", 0, false, false},
     {"MissingDirectory", "no-such-directory/scene.trace", "", 0, false, true},
-    {"CreateFails", "create-fails.trace", "CreateFileW", 1, false, true},
+    {"PathIsADirectory", ".", "", 0, false, true},
     {"FifthWriteFails", "fifth-write-fails.trace", "WriteFile", 5, false, true},
 };
 
@@ -45,7 +45,7 @@ class RecordingDriver : public ::testing::TestWithParam<TraceCase> {};
 TEST_P(RecordingDriver, DrawsWhatTheRealDriverDraws) {
     const TraceCase& c = GetParam();
     const std::string path = *c.file ? tracetest::TracePath(c.file) : "";
-    std::remove(path.c_str());
+    if (std::string(c.file) != ".") std::remove(path.c_str());
     const kdxhost::RgbImage expected = RealPanel();
 
     auto display = OpenDisplay(true, tracetest::Wide(path), c.failing, c.failingCall);
@@ -58,7 +58,7 @@ TEST_P(RecordingDriver, DrawsWhatTheRealDriverDraws) {
     EXPECT_EQ(kdxplatform::ReservationCount(), 0u);
     EXPECT_EQ(log.find("kdxtrace: cannot") != std::string::npos, c.reportsTrouble) << log;
 
-    if (!*c.file) return;
+    if (!*c.file || std::string(c.file) == ".") return;
     const std::vector<uint8_t> bytes = tracetest::ReadBytes(path);
     kdxtrace::Trace trace;
     const kdxtrace::ReadResult read = kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace);
