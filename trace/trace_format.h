@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kdxtrace {
 
@@ -84,28 +85,79 @@ inline uint32_t CheckUpdate(uint32_t check, const uint8_t* data, size_t size) {
     return check;
 }
 
-// The content hash of blobs and of the screen: FNV-1a, 64 bits, over the
-// data taken as little-endian 64-bit words (the last, partial word padded
-// with zero bytes), then the byte count.
+// The content hash of blobs and of the screen. The bytes are taken as
+// little-endian 64-bit words (the last, partial word completed with zero
+// bytes); word i goes to lane i mod 4, and each lane is FNV-1a with 64 bits
+// over its words (lane k starts from the basis xor k), so that the four
+// multiplications of a step run side by side. The hash is FNV-1a over the
+// four lanes and then the byte count.
 constexpr uint64_t hashBasis = 14695981039346656037ull;
 constexpr uint64_t hashPrime = 1099511628211ull;
-inline uint64_t HashUpdate(uint64_t hash, const uint8_t* data, size_t size) {
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word = 0;
-        for (int b = 7; b >= 0; --b) word = word << 8 | data[i + b];
-        hash = (hash ^ word) * hashPrime;
+
+class ContentHasher {
+public:
+    void Update(const uint8_t* data, size_t size) {
+        total_ += size;
+        while (carried_ && size) {
+            carry_[carried_++] = *data++;
+            --size;
+            if (carried_ == 8) {
+                Word(Load(carry_));
+                carried_ = 0;
+            }
+        }
+        for (; size >= 32; data += 32, size -= 32) {
+            if (next_ == 0) {
+                lane_[0] = (lane_[0] ^ Load(data)) * hashPrime;
+                lane_[1] = (lane_[1] ^ Load(data + 8)) * hashPrime;
+                lane_[2] = (lane_[2] ^ Load(data + 16)) * hashPrime;
+                lane_[3] = (lane_[3] ^ Load(data + 24)) * hashPrime;
+            } else {
+                for (int i = 0; i < 4; ++i) Word(Load(data + 8 * i));
+            }
+        }
+        for (; size >= 8; data += 8, size -= 8) Word(Load(data));
+        while (size--) carry_[carried_++] = *data++;
     }
-    if (i < size) {
-        uint64_t word = 0;
-        for (size_t b = size; b > i; --b) word = word << 8 | data[b - 1];
-        hash = (hash ^ word) * hashPrime;
+    uint64_t Finish() {
+        if (carried_) {
+            while (carried_ < 8) carry_[carried_++] = 0;
+            Word(Load(carry_));
+            carried_ = 0;
+        }
+        uint64_t hash = hashBasis;
+        for (uint64_t lane : lane_) hash = (hash ^ lane) * hashPrime;
+        return (hash ^ total_) * hashPrime;
     }
-    return hash;
-}
-inline uint64_t HashFinish(uint64_t hash, uint64_t totalBytes) { return (hash ^ totalBytes) * hashPrime; }
+
+private:
+    static uint64_t Load(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        return word;
+#else
+        uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = word << 8 | p[b];
+        return word;
+#endif
+    }
+    void Word(uint64_t word) {
+        lane_[next_] = (lane_[next_] ^ word) * hashPrime;
+        next_ = (next_ + 1) & 3;
+    }
+
+    uint64_t lane_[4] = {hashBasis, hashBasis ^ 1, hashBasis ^ 2, hashBasis ^ 3};
+    unsigned next_ = 0;
+    uint8_t carry_[8] = {};
+    unsigned carried_ = 0;
+    uint64_t total_ = 0;
+};
+
 inline uint64_t ContentHash(const uint8_t* data, size_t size) {
-    return HashFinish(HashUpdate(hashBasis, data, size), size);
+    ContentHasher hasher;
+    hasher.Update(data, size);
+    return hasher.Finish();
 }
 
 }  // namespace kdxtrace

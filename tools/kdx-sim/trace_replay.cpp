@@ -1,6 +1,7 @@
 #include "tools/kdx-sim/trace_replay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -95,6 +96,14 @@ public:
         return kdxtrace::ContentHash(frame, static_cast<size_t>(bytes));
     }
     kdxhost::RgbImage Screen() const { return display_ ? display_->ScreenImage() : kdxhost::RgbImage{}; }
+    // Time spent inside the drawing entry points (not in building their
+    // arguments), for measurements.
+    double DrawingSeconds() const { return drawingSeconds_; }
+    // Registry strings set under the display's key before the driver loads.
+    void AddRegistryString(std::u16string name, std::u16string value) {
+        strings_.emplace_back(std::move(name), std::move(value));
+    }
+    void AddRegistryNumber(std::u16string name, uint32_t value) { numbers_.emplace_back(std::move(name), value); }
 
 private:
     // Objects of one call, released after it.
@@ -121,6 +130,13 @@ private:
     std::unique_ptr<kdxhost::Translation> NewTranslation(const kdxtrace::XlateArg& x, std::vector<ULONG>& table);
     kdxhost::Brush* BrushOf(const Item& item, CallObjects& objects);
     RECTL* RectOf(const Item& item, CallObjects& objects);
+    template <typename F>
+    uint32_t Timed(F call) {
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t result = call();
+        drawingSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
     POINTL* PointOf(const Item& item, CallObjects& objects);
 
     const Trace& trace_;
@@ -133,6 +149,9 @@ private:
     std::vector<uint64_t> modeStorage_;
     GDIINFO gdiInfo_{};
     DEVINFO devInfo_{};
+    double drawingSeconds_ = 0;
+    std::vector<std::pair<std::u16string, std::u16string>> strings_;
+    std::vector<std::pair<std::u16string, uint32_t>> numbers_;
 };
 
 bool Replayer::Start(std::string& error) {
@@ -164,6 +183,8 @@ bool Replayer::Start(std::string& error) {
     }
     for (const kdxtrace::RegistryValueArg& v : setup.values)
         if (v.type == REG_DWORD) kdxplatform::RegistrySetDword(v.key, v.name, v.value);
+    for (const auto& [name, value] : strings_) kdxplatform::RegistrySetString(options.registryKey, name, value);
+    for (const auto& [name, value] : numbers_) kdxplatform::RegistrySetDword(options.registryKey, name, value);
     if (!display_->Load()) {
         error = "the driver " + display_->Options().driverPath + " could not be loaded: " + display_->Error();
         return false;
@@ -425,54 +446,95 @@ Replayed Replayer::Make(const Call& call) {
         }
         case 6: {
             if (!surfaces({1, 2, 3})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvRealizeBrush(BrushOf(a[0], objects), s[0], s[1], s[2],
-                                                               XlateOf(a[4], objects), u32(5)));
+            kdxhost::Brush* brush = BrushOf(a[0], objects);
+            kdxhost::Translation* xlate = XlateOf(a[4], objects);
+            o.result = Timed([&] { return static_cast<uint32_t>(d.DrvRealizeBrush(brush, s[0], s[1], s[2], xlate, u32(5))); });
             break;
         }
         case 7: {
             if (!surfaces({0})) return fail();
             XFORMOBJ transform{};
-            o.result = static_cast<uint32_t>(d.DrvStrokePath(s[0], PathOf(a[1], objects), ClipOf(a[2], objects),
-                                                             u32(3) ? &transform : nullptr, BrushOf(a[4], objects),
-                                                             PointOf(a[5], objects), LineOf(a[6], objects), u32(7)));
+            kdxhost::Path* path = PathOf(a[1], objects);
+            kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
+            kdxhost::Brush* brush = BrushOf(a[4], objects);
+            POINTL* origin = PointOf(a[5], objects);
+            kdxhost::LineAttributes* line = LineOf(a[6], objects);
+            XFORMOBJ* x = u32(3) ? &transform : nullptr;
+            o.result = Timed([&] {
+                return static_cast<uint32_t>(d.DrvStrokePath(s[0], path, clip, x, brush, origin, line, u32(7)));
+            });
             break;
         }
-        case 8:
+        case 8: {
             if (!surfaces({0})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvFillPath(s[0], PathOf(a[1], objects), ClipOf(a[2], objects),
-                                                           BrushOf(a[3], objects), PointOf(a[4], objects), u32(5),
-                                                           u32(6)));
+            kdxhost::Path* path = PathOf(a[1], objects);
+            kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
+            kdxhost::Brush* brush = BrushOf(a[3], objects);
+            POINTL* origin = PointOf(a[4], objects);
+            o.result = Timed([&] {
+                return static_cast<uint32_t>(d.DrvFillPath(s[0], path, clip, brush, origin, u32(5), u32(6)));
+            });
             break;
-        case 9:
+        }
+        case 9: {
             if (!surfaces({0})) return fail();
-            o.result = static_cast<uint32_t>(
-                d.DrvPaint(s[0], ClipOf(a[1], objects), BrushOf(a[2], objects), PointOf(a[3], objects), u32(4)));
+            kdxhost::ClipRegion* clip = ClipOf(a[1], objects);
+            kdxhost::Brush* brush = BrushOf(a[2], objects);
+            POINTL* origin = PointOf(a[3], objects);
+            o.result = Timed([&] { return static_cast<uint32_t>(d.DrvPaint(s[0], clip, brush, origin, u32(4))); });
             break;
-        case 10:
+        }
+        case 10: {
             if (!surfaces({0, 1, 2})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvBitBlt(s[0], s[1], s[2], ClipOf(a[3], objects), XlateOf(a[4], objects),
-                                                         RectOf(a[5], objects), PointOf(a[6], objects),
-                                                         PointOf(a[7], objects), BrushOf(a[8], objects),
-                                                         PointOf(a[9], objects), u32(10)));
+            kdxhost::ClipRegion* clip = ClipOf(a[3], objects);
+            kdxhost::Translation* xlate = XlateOf(a[4], objects);
+            RECTL* dest = RectOf(a[5], objects);
+            POINTL* source = PointOf(a[6], objects);
+            POINTL* maskAt = PointOf(a[7], objects);
+            kdxhost::Brush* brush = BrushOf(a[8], objects);
+            POINTL* origin = PointOf(a[9], objects);
+            o.result = Timed([&] {
+                return static_cast<uint32_t>(
+                    d.DrvBitBlt(s[0], s[1], s[2], clip, xlate, dest, source, maskAt, brush, origin, u32(10)));
+            });
             break;
-        case 11:
+        }
+        case 11: {
             if (!surfaces({0, 1})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvCopyBits(s[0], s[1], ClipOf(a[2], objects), XlateOf(a[3], objects),
-                                                           RectOf(a[4], objects), PointOf(a[5], objects)));
+            kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
+            kdxhost::Translation* xlate = XlateOf(a[3], objects);
+            RECTL* dest = RectOf(a[4], objects);
+            POINTL* source = PointOf(a[5], objects);
+            o.result = Timed([&] { return static_cast<uint32_t>(d.DrvCopyBits(s[0], s[1], clip, xlate, dest, source)); });
             break;
-        case 12:
+        }
+        case 12: {
             if (!surfaces({0, 1, 2})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvAnyBlt(
-                s[0], s[1], s[2], ClipOf(a[3], objects), XlateOf(a[4], objects), PointOf(a[5], objects),
-                RectOf(a[6], objects), RectOf(a[7], objects), PointOf(a[8], objects), BrushOf(a[9], objects),
-                PointOf(a[10], objects), u32(11), u32(12), u32(13)));
+            kdxhost::ClipRegion* clip = ClipOf(a[3], objects);
+            kdxhost::Translation* xlate = XlateOf(a[4], objects);
+            POINTL* halftone = PointOf(a[5], objects);
+            RECTL* dest = RectOf(a[6], objects);
+            RECTL* source = RectOf(a[7], objects);
+            POINTL* maskAt = PointOf(a[8], objects);
+            kdxhost::Brush* brush = BrushOf(a[9], objects);
+            POINTL* origin = PointOf(a[10], objects);
+            o.result = Timed([&] {
+                return static_cast<uint32_t>(d.DrvAnyBlt(s[0], s[1], s[2], clip, xlate, halftone, dest, source, maskAt,
+                                                         brush, origin, u32(11), u32(12), u32(13)));
+            });
             break;
-        case 13:
+        }
+        case 13: {
             if (!surfaces({0, 1})) return fail();
-            o.result = static_cast<uint32_t>(d.DrvTransparentBlt(s[0], s[1], ClipOf(a[2], objects),
-                                                                 XlateOf(a[3], objects), RectOf(a[4], objects),
-                                                                 RectOf(a[5], objects), u32(6)));
+            kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
+            kdxhost::Translation* xlate = XlateOf(a[3], objects);
+            RECTL* dest = RectOf(a[4], objects);
+            RECTL* source = RectOf(a[5], objects);
+            o.result = Timed([&] {
+                return static_cast<uint32_t>(d.DrvTransparentBlt(s[0], s[1], clip, xlate, dest, source, u32(6)));
+            });
             break;
+        }
         case 14: {
             kdxhost::Palette* palette = nullptr;
             if (a[0].kind == kdxtrace::itemWords) {
@@ -480,19 +542,28 @@ Replayed Replayer::Make(const Call& call) {
                     std::make_unique<kdxhost::Palette>(std::vector<ULONG>(a[0].words.begin(), a[0].words.end())));
                 palette = objects.palettes.back().get();
             }
-            o.result = static_cast<uint32_t>(d.DrvSetPalette(palette, u32(1), u32(2), u32(3)));
+            o.result = Timed([&] { return static_cast<uint32_t>(d.DrvSetPalette(palette, u32(1), u32(2), u32(3))); });
             break;
         }
-        case 15:
+        case 15: {
             if (!surfaces({0, 1, 2})) return fail();
-            o.result = d.DrvSetPointerShape(s[0], s[1], s[2], XlateOf(a[3], objects), static_cast<LONG>(u32(4)),
-                                            static_cast<LONG>(u32(5)), static_cast<LONG>(u32(6)),
-                                            static_cast<LONG>(u32(7)), RectOf(a[8], objects), u32(9));
+            kdxhost::Translation* xlate = XlateOf(a[3], objects);
+            RECTL* rect = RectOf(a[8], objects);
+            o.result = Timed([&] {
+                return d.DrvSetPointerShape(s[0], s[1], s[2], xlate, static_cast<LONG>(u32(4)), static_cast<LONG>(u32(5)),
+                                            static_cast<LONG>(u32(6)), static_cast<LONG>(u32(7)), rect, u32(9));
+            });
             break;
-        case 16:
+        }
+        case 16: {
             if (!surfaces({0})) return fail();
-            d.DrvMovePointer(s[0], static_cast<LONG>(u32(1)), static_cast<LONG>(u32(2)), RectOf(a[3], objects));
+            RECTL* rect = RectOf(a[3], objects);
+            Timed([&] {
+                d.DrvMovePointer(s[0], static_cast<LONG>(u32(1)), static_cast<LONG>(u32(2)), rect);
+                return 0u;
+            });
             break;
+        }
         case 17: {
             std::vector<uint64_t> buffer(u32(1) ? (u32(0) + 7) / 8 + 1 : 0);
             auto* modes = u32(1) ? reinterpret_cast<DEVMODEW*>(buffer.data()) : nullptr;
@@ -598,6 +669,42 @@ bool ScreenAt(const Trace& trace, const std::string& driver, uint32_t until, kdx
 }
 
 }  // namespace
+
+bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
+                 const std::vector<std::pair<std::u16string, std::u16string>>& registryStrings,
+                 const std::vector<std::pair<std::u16string, uint32_t>>& registryNumbers, int rounds,
+                 std::vector<double>& roundSeconds, std::string& error) {
+    std::ifstream file(tracePath, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Trace trace;
+    if (!kdxtrace::Usable(kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace).status)) {
+        error = "cannot read the trace " + tracePath;
+        return false;
+    }
+    Replayer replayer(trace, driverPath);
+    for (const auto& [name, value] : registryStrings) replayer.AddRegistryString(name, value);
+    for (const auto& [name, value] : registryNumbers) replayer.AddRegistryNumber(name, value);
+    if (!replayer.Start(error)) return false;
+    roundSeconds.clear();
+    for (int round = 0; round < rounds; ++round) {
+        const double before = replayer.DrawingSeconds();
+        for (const Call& call : trace.calls) {
+            if (call.depth != 0) continue;
+            // The start-up and device bitmaps once; never the shut-down.
+            const bool once = call.entry == kdxtrace::entryDisplayInit || call.entry == kdxtrace::entryDrvEnableDriver ||
+                              call.entry == 0 || call.entry == 2 || call.entry == 4 || call.entry == 17 ||
+                              call.entry == 19;
+            if ((once && round > 0) || call.entry == 1 || call.entry == 3 || call.entry == 5) continue;
+            const Replayed o = replayer.Make(call);
+            if (!o.made) {
+                error = o.message;
+                return false;
+            }
+        }
+        roundSeconds.push_back(replayer.DrawingSeconds() - before);
+    }
+    return replayer.Close();
+}
 
 ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     std::ifstream file(options.trace, std::ios::binary);

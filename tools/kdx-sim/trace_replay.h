@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/kdx-sim/outcome.h"
 
@@ -24,5 +26,15 @@ struct ReplayOptions {
 };
 
 ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err);
+
+// For measurements: makes the trace's calls again `rounds` times in one
+// display (the start-up and device bitmaps in the first round only, the
+// shut-down never), with `registryStrings` and `registryNumbers` (REG_SZ and
+// REG_DWORD values) set under the display's key, and
+// gives the time each round spent inside the drawing entry points.
+bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
+                 const std::vector<std::pair<std::u16string, std::u16string>>& registryStrings,
+                 const std::vector<std::pair<std::u16string, uint32_t>>& registryNumbers, int rounds,
+                 std::vector<double>& roundSeconds, std::string& error);
 
 }  // namespace kdxsim

@@ -192,27 +192,9 @@ uint64_t TraceWriter::Blob(const uint8_t* first, ptrdiff_t stride, size_t rowByt
     if (!file_ || !first) return 0;
     if (rows != 0 && rowBytes > (maxChunkPayload - 12) / rows) return 0;
     const size_t size = rowBytes * rows;
-    uint64_t hash = hashBasis;
-    // Rows are hashed as one run of bytes: a row's partial last word is
-    // completed by the next row's first bytes.
-    uint8_t carry[8];
-    size_t carried = 0;
-    for (size_t r = 0; r < rows; ++r) {
-        const uint8_t* row = first + static_cast<ptrdiff_t>(r) * stride;
-        size_t i = 0;
-        while (carried && i < rowBytes) {
-            carry[carried++] = row[i++];
-            if (carried == 8) {
-                hash = HashUpdate(hash, carry, 8);
-                carried = 0;
-            }
-        }
-        const size_t whole = (rowBytes - i) / 8 * 8;
-        hash = HashUpdate(hash, row + i, whole);
-        for (i += whole; i < rowBytes; ++i) carry[carried++] = row[i];
-    }
-    if (carried) hash = HashUpdate(hash, carry, carried);
-    hash = HashFinish(hash, size);
+    ContentHasher hasher;
+    for (size_t r = 0; r < rows; ++r) hasher.Update(first + static_cast<ptrdiff_t>(r) * stride, rowBytes);
+    const uint64_t hash = hasher.Finish();
     if (SeenBlob(hash)) return hash;
 
     uint8_t head[8 + 12];
