@@ -6,6 +6,7 @@
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/memory_access.h"
 #include "raster/pixel_bits.h"
 #include "raster/rop2_masks.h"
 
@@ -76,13 +77,9 @@ private:
     int64_t majorDelta;
 };
 
-uint32_t LoadWord(const uint8_t* address) {
-    uint32_t word;
-    std::memcpy(&word, address, sizeof word);
-    return word;
-}
+uint32_t LoadWord(const uint8_t* address) { return LoadFrom<uint32_t>(address); }
 
-void StoreWord(uint8_t* address, uint32_t word) { std::memcpy(address, &word, sizeof word); }
+void StoreWord(uint8_t* address, uint32_t word) { StoreTo<uint32_t>(address, word); }
 
 // 24 bits per pixel: three bytes per pixel, each combined with its pen byte
 // and written back at once.

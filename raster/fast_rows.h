@@ -5,21 +5,18 @@
 #include <cstring>
 
 #include "engine/engine_surface.h"
+#include "raster/memory_access.h"
 #include "platform.h"
 
-// Pixels are loaded and stored through memcpy: surfaces wrapped around
-// memory owned elsewhere need not have aligned rows, and the copy compiles to
-// a single load or store where the row is aligned.
+// Pixels are loaded and stored at any address (raster/memory_access.h).
 template <typename Pixel>
 inline Pixel LoadPixel(const uint8_t* at) {
-    Pixel value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
+    return LoadFrom<Pixel>(at);
 }
 
 template <typename Pixel>
 inline void StorePixel(uint8_t* at, Pixel value) {
-    std::memcpy(at, &value, sizeof value);
+    StoreTo<Pixel>(at, value);
 }
 
 // Address of pixel (x, y) of a surface of 8 bits per pixel or more.

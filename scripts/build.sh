@@ -4,6 +4,8 @@
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
 #   clang   the usual build with clang++
+#   arm     a cross build for the device's architecture (32-bit ARM EABI,
+#           ARMv5TE); its tests run under qemu-user
 # KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
 # builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
 # one per core).
@@ -18,11 +20,19 @@ case "$variant" in
   normal) ;;
   clang) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_BUILD_BENCH=OFF) ;;
   asan) args+=(-DKDX_SANITIZE=ON -DKDX_BUILD_BENCH=OFF) ;;
-  m32) args+=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
-  *) echo "build: unknown variant '$variant' (normal, asan, m32 or clang)" >&2; exit 2 ;;
+  m32)
+    # Debian's gcc-multilib, which would link /usr/include/asm to the
+    # kernel's x86 headers, cannot be installed beside the ARM cross
+    # compiler; the build links them itself (the headers serve -m32 too).
+    mkdir -p "$build/include"
+    ln -sfn /usr/include/x86_64-linux-gnu/asm "$build/include/asm"
+    flags="-m32 -isystem $build/include"
+    args+=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
+  arm) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabi.cmake" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
+  *) echo "build: unknown variant '$variant' (normal, asan, m32, clang or arm)" >&2; exit 2 ;;
 esac
 case "$variant" in
-  normal|clang) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
+  normal|clang|arm) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"

@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ clang
   googletest libgtest-dev libbenchmark-dev
   libpng-dev zlib1g-dev
-  gcc-multilib g++-multilib
+  gcc-12-multilib g++-12-multilib
+  g++-arm-linux-gnueabi qemu-user
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   valgrind
 )

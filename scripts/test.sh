@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (warnings are errors), the
-# sanitizer build, the 32-bit build and a clang build (warnings are errors).
+# sanitizer build, the 32-bit build, a clang build (warnings are errors) and
+# the ARM cross build, whose tests run under qemu-user.
 # Pass variant names to run only some of them.
 set -euo pipefail
 
@@ -8,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 
 variants=("$@")
-if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang); fi
+if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang arm); fi
 export KDX_WERROR=${KDX_WERROR:-1}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

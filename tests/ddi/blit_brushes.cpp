@@ -61,7 +61,7 @@ TEST_P(RealizeBrush, LaysOutTheBrushSurface) {
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(brush.RealizationGuardsIntact());
 
-    const kdxhost::PixelView view = kdxhost::DriverSurfacePixels(reinterpret_cast<DHSURF>(memory));
+    const kdxhost::PixelView view = kdxhost::DriverSurfacePixels(static_cast<DHSURF>(static_cast<void*>(memory)));
     EXPECT_EQ(view.width, c.width);
     EXPECT_EQ(view.height, c.height);
     EXPECT_EQ(view.bitsPerPixel, c.brushBpp);

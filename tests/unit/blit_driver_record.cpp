@@ -249,7 +249,7 @@ TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
     ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
                           0x5A5A));
     ASSERT_EQ(engine.begun.size(), 1u);
-    EXPECT_EQ(engine.begun[0].params.brush, reinterpret_cast<EngineSurface*>(realized));
+    EXPECT_EQ(static_cast<void*>(engine.begun[0].params.brush), static_cast<void*>(realized));
     EXPECT_EQ(engine.begun[0].params.fillColor, NoSolidColor);
     EXPECT_EQ(engine.begun[0].params.brushOrigin, &origin);
     EXPECT_EQ(getRbrushCalls, 0);
@@ -261,7 +261,7 @@ TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
     ASSERT_TRUE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush, &origin,
                           0x5A5A));
     EXPECT_EQ(getRbrushCalls, 1);
-    EXPECT_EQ(engine.begun.back().params.brush, reinterpret_cast<EngineSurface*>(realized));
+    EXPECT_EQ(static_cast<void*>(engine.begun.back().params.brush), static_cast<void*>(realized));
     realizedBrush = nullptr;
     EXPECT_FALSE(DrvBitBlt(&surface.record, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, &brush,
                            &origin, 0x5A5A));
