@@ -241,7 +241,7 @@ BOOL RecSetPalette(DHPDEV device, PALOBJ* palette, FLONG flags, ULONG first, ULO
     RecorderState& r = Recorder();
     const uint64_t wanted = uint64_t{first} + count;
     const ULONG limit = wanted < 65536 ? static_cast<ULONG>(wanted) : 65536;
-    ULONG* entries = palette && limit ? new (std::nothrow) ULONG[limit] : nullptr;
+    ULONG* entries = palette && limit && r.writer.IsWriting() ? new (std::nothrow) ULONG[limit] : nullptr;
     ULONG copied = 0;
     if (entries && r.subsystem.PALOBJ_cGetColors) copied = r.subsystem.PALOBJ_cGetColors(palette, 0, limit, entries);
     if (copied > limit) copied = limit;

@@ -127,6 +127,7 @@ void WritePoint(const POINTL* point) {
 
 void WriteSurface(SURFOBJ* surface) {
     if (!surface) return WriteNull();
+    if (!W().IsWriting()) return;  // nothing is kept: no need to read the records
     RecorderState& r = Recorder();
     Item(itemSurface);
     if (surface->dhsurf) {
@@ -169,6 +170,7 @@ void WriteSurface(SURFOBJ* surface) {
 
 void WriteClip(CLIPOBJ* clip) {
     if (!clip) return WriteNull();
+    if (!W().IsWriting()) return;  // nothing is kept: no need to read the records
     RecorderState& r = Recorder();
     Item(itemClip);
     W().U32(clip->iUniq);
@@ -199,6 +201,7 @@ void WriteClip(CLIPOBJ* clip) {
 
 void WritePath(PATHOBJ* path) {
     if (!path) return WriteNull();
+    if (!W().IsWriting()) return;  // nothing is kept: no need to read the records
     RecorderState& r = Recorder();
     Item(itemPath);
     W().U32(path->fl);
@@ -289,6 +292,7 @@ void MarkBrushDefined(BRUSHOBJ* brush) {
 
 void WriteXlate(XLATEOBJ* xlate) {
     if (!xlate) return WriteNull();
+    if (!W().IsWriting()) return;  // nothing is kept: no need to read the records
     Item(itemXlate);
     W().U32(xlate->iUniq);
     W().U32(xlate->flXlate);
