@@ -648,22 +648,24 @@ bool Save(const std::string& path, const kdxhost::RgbImage& image, std::ostream&
     return true;
 }
 
-// Replays the calls up to `until` (every call when 0) and returns the screen
-// then; used to draw what the reference driver draws.
-bool ScreenAt(const Trace& trace, const std::string& driver, uint32_t until, kdxhost::RgbImage& image,
-              std::string& error) {
+// Replays the calls up to call `to` and gives the screen after each call
+// (of depth 0) numbered above `from`, with the call's index in the trace.
+bool ScreensAfter(const Trace& trace, const std::string& driver, uint32_t from, uint32_t to,
+                  std::vector<std::pair<size_t, kdxhost::RgbImage>>& screens, std::string& error) {
     Replayer replayer(trace, driver);
     if (!replayer.Start(error)) return false;
-    for (const Call& call : trace.calls) {
+    screens.clear();
+    for (size_t i = 0; i < trace.calls.size(); ++i) {
+        const Call& call = trace.calls[i];
         if (call.depth != 0) continue;
-        if (until && call.number > until) break;
+        if (call.number > to) break;
         Replayed o = replayer.Make(call);
         if (!o.made) {
             error = o.message;
             return false;
         }
+        if (call.number > from) screens.emplace_back(i, replayer.Screen());
     }
-    image = replayer.Screen();
     replayer.Close();
     return true;
 }
@@ -731,6 +733,7 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
     }
     size_t nextHash = 0;
     uint32_t lastCall = 0;
+    uint32_t lastGood = 0;  // the call of the last screen hash that matched
     for (size_t i = 0; i < trace.calls.size(); ++i) {
         const Call& call = trace.calls[i];
         if (call.depth != 0) continue;
@@ -746,8 +749,9 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
         lastCall = j < trace.calls.size() ? trace.calls[j].number - 1 : trace.calls.back().number;
 
         std::string difference;
-        if (options.compare && (Comparable(call, call.result) != Comparable(call, o.result) ||
-                                !SameOutputs(call.outputs, o.outputs)))
+        const bool resultDiffers = options.compare && (Comparable(call, call.result) != Comparable(call, o.result) ||
+                                                       !SameOutputs(call.outputs, o.outputs));
+        if (resultDiffers)
             difference = "recorded result " + std::to_string(call.result) + " (" + Hex(call.result) + "), new result " +
                          std::to_string(o.result) + " (" + Hex(o.result) + ")" +
                          (SameOutputs(call.outputs, o.outputs) ? "" : "; the records it returns differ");
@@ -756,29 +760,46 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
             const uint64_t now = replayer.ScreenHash(mark);
             if (options.compare && difference.empty() && now != mark.hash)
                 difference = "the screen hash differs: recorded " + Hex(mark.hash) + ", new " + Hex(now);
+            else if (difference.empty())
+                lastGood = mark.afterCall;
         }
-        if (!difference.empty()) {
+        if (difference.empty()) continue;
+        // The call to show: this one when its result differs; when a screen
+        // hash does, the first call since the last matching hash whose screen
+        // differs from the reference driver's.
+        replayer.Close();
+        std::vector<std::pair<size_t, kdxhost::RgbImage>> actual, expected;
+        const uint32_t from = resultDiffers ? call.number - 1 : lastGood;
+        if (!ScreensAfter(trace, options.driverPath, from, call.number, actual, error) ||
+            !ScreensAfter(trace, options.referencePath, from, call.number, expected, error) || actual.empty() ||
+            actual.size() != expected.size()) {
             err << "kdx-sim: replay: call " << call.number << " differs: " << kdxtrace::DescribeCall(call) << ": "
-                << difference << '\n';
-            const kdxhost::RgbImage actual = replayer.Screen();
-            replayer.Close();
-            kdxhost::RgbImage expected;
-            if (!ScreenAt(trace, options.referencePath, call.number, expected, error)) {
-                err << "kdx-sim: replay: the reference screen could not be drawn: " << error << '\n';
-                return ExitCode::ExpectationFailed;
-            }
-            const ImageDifference d = CompareImages(expected, actual);
-            const std::string base = "call-" + std::to_string(call.number);
-            err << "kdx-sim: replay: " << d.differing << " pixels differ from the reference driver's screen";
-            if (d.differing)
-                err << ", the first at (" << d.firstX << ", " << d.firstY << "): expected " << RgbText(d.expected)
-                    << ", found " << RgbText(d.actual);
-            err << '\n';
-            Save(Output(options, base + ".expected.png"), expected, out, err);
-            Save(Output(options, base + ".actual.png"), actual, out, err);
-            Save(Output(options, base + ".diff.png"), DifferenceImage(expected, actual), out, err);
+                << difference << '\n'
+                << "kdx-sim: replay: the reference screen could not be drawn: " << error << '\n';
             return ExitCode::ExpectationFailed;
         }
+        size_t shown = actual.size() - 1;
+        for (size_t k = 0; k < actual.size(); ++k)
+            if (CompareImages(expected[k].second, actual[k].second).differing) {
+                shown = k;
+                break;
+            }
+        const Call& first = trace.calls[actual[shown].first];
+        err << "kdx-sim: replay: call " << first.number << " differs: " << kdxtrace::DescribeCall(first) << ": ";
+        if (first.number == call.number) err << difference << '\n';
+        else err << "its screen differs from the reference driver's (" << difference << " after call " << lastCall << ")\n";
+        const ImageDifference d = CompareImages(expected[shown].second, actual[shown].second);
+        const std::string base = "call-" + std::to_string(first.number);
+        err << "kdx-sim: replay: " << d.differing << " pixels differ from the reference driver's screen";
+        if (d.differing)
+            err << ", the first at (" << d.firstX << ", " << d.firstY << "): expected " << RgbText(d.expected)
+                << ", found " << RgbText(d.actual);
+        err << '\n';
+        Save(Output(options, base + ".expected.png"), expected[shown].second, out, err);
+        Save(Output(options, base + ".actual.png"), actual[shown].second, out, err);
+        Save(Output(options, base + ".diff.png"), DifferenceImage(expected[shown].second, actual[shown].second), out,
+             err);
+        return ExitCode::ExpectationFailed;
     }
     const kdxhost::RgbImage panel = replayer.Screen();
     const bool clean = replayer.Close();

@@ -48,6 +48,12 @@ void Round(benchmark::State& state, bool recording, int interval) {
     }
     std::vector<std::pair<std::u16string, uint32_t>> numbers;
     if (recording && interval >= 0) numbers.emplace_back(u"TraceScreenHashInterval", static_cast<uint32_t>(interval));
+    // One untimed run first, so that neither side pays for a cold process.
+    {
+        std::vector<double> rounds;
+        std::string error;
+        kdxsim::TimeDrawing(DemoTrace(), recording ? KDX_TRACE_DRIVER_PATH : real, strings, numbers, 2, rounds, error);
+    }
     for (auto _ : state) {
         std::vector<double> rounds;
         std::string error;

@@ -33,7 +33,7 @@ struct RecorderState {
     TraceWriter writer;
     uint32_t calls = 0;              // calls recorded so far
     uint32_t depth = 0;              // calls in progress
-    uint32_t hashInterval = 1;       // screen hash after every N calls; 0: at the end only
+    uint32_t hashInterval = 16;      // screen hash after every N calls; 0: at the end only
     uint32_t lastHashedCall = 0;
     WCHAR registryPath[256] = {};
     bool loadTried = false;

@@ -12,7 +12,7 @@
 //   "TraceFile"                REG_SZ     the trace to write; without it the
 //                                         calls are only forwarded
 //   "TraceScreenHashInterval"  REG_DWORD  a screen hash after every N calls
-//                                         (default 1); 0: at the end only
+//                                         (default 16); 0: at the end only
 #include <cstring>
 
 #include "platform_library.h"
@@ -137,7 +137,7 @@ bool LoadRealDriver(LPCWSTR setupPath) {
         r.realModule = nullptr;
         return false;
     }
-    DWORD interval = 1;
+    DWORD interval = 16;
     if (ReadDword(r.registryPath, u"TraceScreenHashInterval", interval)) r.hashInterval = interval;
     DWORD base = 0;
     r.hasFrameBase = ReadDword(r.registryPath, u"LCDVirtualFrameBase", base);

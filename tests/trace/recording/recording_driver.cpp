@@ -118,7 +118,7 @@ TEST(RecordingDriverTrace, HoldsEveryCallInOrderWithItsResult) {
     const auto* original = reinterpret_cast<void* const*>(&real);
     for (int i = 0; i < kdxhost::entryCount; ++i)
         EXPECT_EQ(recorded[i] == nullptr, original[i] == nullptr) << kdxtrace::TraceEntryName(static_cast<uint32_t>(i));
-    // A screen hash after every call once the screen exists, and at the end.
+    // Screen hashes once the screen exists, the last after the last call.
     ASSERT_FALSE(trace.hashes.empty());
     EXPECT_EQ(trace.hashes.back().afterCall, trace.calls.back().number);
     EXPECT_EQ(trace.hashes.back().width, kdxhost::panelWidth);

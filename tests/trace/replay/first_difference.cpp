@@ -9,7 +9,7 @@ namespace {
 
 using namespace replaytest;
 
-constexpr const char* script = R"(pixel-fill screen #000000
+constexpr const char* drawing = R"(pixel-fill screen #000000
 bitmap dark 16 16 16bpp fill=#000000
 brush black solid #000000
 bitblt screen 0 0 16 16 source=dark rop4=0xCCCC
@@ -23,7 +23,20 @@ struct Recorded {
     uint32_t first = 0;  // the first call with ROP4 0x9696
 };
 
-Recorded RecordScript(const std::string& name) {
+// The screen hashes: after every call, or the recording driver's default
+// marks (the trace's last calls then share one).
+struct Marks {
+    const char* name;
+    const char* registry;  // script lines before the drawing
+    const char* report;    // how the report ends the named call's line
+};
+const Marks marks[] = {
+    {"EveryCall", "registry \"Drivers\\Display\\KAVELTA\\CONFIG\" TraceScreenHashInterval 1\n",
+     ", 0x9696): the screen hash differs: recorded 0x"},
+    {"DefaultMarks", "", ", 0x9696): its screen differs from the reference driver's (the screen hash differs: recorded 0x"},
+};
+
+Recorded RecordScript(const std::string& name, const std::string& script) {
     Recorded r;
     r.output = OutputDirectory(name);
     r.trace = r.output / "rop.trace";
@@ -36,8 +49,11 @@ Recorded RecordScript(const std::string& name) {
     return r;
 }
 
-TEST(FirstDifference, NamesTheFirstCallThatUsesTheChangedRop) {
-    const Recorded r = RecordScript("changed-rop");
+class FirstDifference : public ::testing::TestWithParam<Marks> {};
+
+TEST_P(FirstDifference, NamesTheFirstCallThatUsesTheChangedRop) {
+    const Marks& m = GetParam();
+    const Recorded r = RecordScript(std::string("changed-rop-") + m.name, std::string(m.registry) + drawing);
     kdxsim::ReplayOptions replay;
     replay.trace = r.trace.string();
     replay.driverPath = KDX_CHANGED_ROP_DRIVER_PATH;
@@ -47,7 +63,7 @@ TEST(FirstDifference, NamesTheFirstCallThatUsesTheChangedRop) {
     ASSERT_EQ(Replay(replay, messages), kdxsim::ExitCode::ExpectationFailed) << messages;
     const std::string call = "call " + std::to_string(r.first) + " differs: DrvBitBlt(screen, bitmap 16x16 format 4, ";
     EXPECT_NE(messages.find(call), std::string::npos) << messages;
-    EXPECT_NE(messages.find(", 0x9696): the screen hash differs: recorded 0x"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(m.report), std::string::npos) << messages;
     // The 16 x 16 pixels the call drew are white instead of black.
     EXPECT_NE(messages.find("256 pixels differ from the reference driver's screen, the first at (40, 0): expected "
                             "#000000, found #FFFFFF"),
@@ -61,8 +77,11 @@ TEST(FirstDifference, NamesTheFirstCallThatUsesTheChangedRop) {
     EXPECT_TRUE(fs::exists(r.output / (base + ".diff.png")));
 }
 
-TEST(FirstDifference, NoneAgainstTheDriverItWasRecordedWith) {
-    const Recorded r = RecordScript("same-driver");
+INSTANTIATE_TEST_SUITE_P(Marks, FirstDifference, ::testing::ValuesIn(marks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoDifference, AgainstTheDriverItWasRecordedWith) {
+    const Recorded r = RecordScript("same-driver", drawing);
     kdxsim::ReplayOptions replay;
     replay.trace = r.trace.string();
     replay.outputDirectory = r.output.string();
