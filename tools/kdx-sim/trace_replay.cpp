@@ -145,7 +145,6 @@ private:
     std::map<uint32_t, const Call*> definitions_;
     std::map<uint32_t, PatternBrush> brushes_;
     std::map<uint32_t, std::unique_ptr<kdxhost::DeviceBitmap>> deviceBitmaps_;
-    DEVMODEW mode_{};
     std::vector<uint64_t> modeStorage_;
     GDIINFO gdiInfo_{};
     DEVINFO devInfo_{};
