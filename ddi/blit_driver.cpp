@@ -1,6 +1,7 @@
 #include "ddi/blit_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
@@ -9,6 +10,7 @@
 #include "engine/color_translation.h"
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/brush_format.h"
 
 namespace {
 
@@ -17,6 +19,19 @@ bool Overlaps(const RECTL& a, const RECTL& b) {
 }
 
 bool Drawable(const EngineSurface* surface) { return surface && BitsPerPixel(surface->format) != 0; }
+
+bool Inverted(const RECTL& r) { return r.right < r.left || r.bottom < r.top; }
+
+int64_t WidthOf(const RECTL& r) { return int64_t{r.right} - r.left; }
+int64_t HeightOf(const RECTL& r) { return int64_t{r.bottom} - r.top; }
+
+// A rectangle from 64-bit edges, when every edge is a 32-bit coordinate.
+bool MakeRect(int64_t left, int64_t top, int64_t right, int64_t bottom, RECTL* out) {
+    for (int64_t edge : {left, top, right, bottom})
+        if (edge < INT32_MIN || edge > INT32_MAX) return false;
+    *out = RECTL{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    return true;
+}
 
 // The temporary copy of an overlapping stretch's source; freed on every path.
 class TemporarySurface {
@@ -53,22 +68,24 @@ HRESULT ClipAndBlit(DisplayEngine* engine, BltParams* params) {
     r.bottom = std::min(r.bottom, clip.bottom);
     if (r.right <= r.left || r.bottom <= r.top) return S_OK;
 
-    const LONG dl = r.left - dest.left;
-    const LONG dt = r.top - dest.top;
-    const LONG dr = r.right - dest.right;
-    const LONG db = r.bottom - dest.bottom;
+    const int64_t dl = int64_t{r.left} - dest.left;
+    const int64_t dt = int64_t{r.top} - dest.top;
+    const int64_t dr = int64_t{r.right} - dest.right;
+    const int64_t db = int64_t{r.bottom} - dest.bottom;
     copy.destRect = &r;
     RECTL movedSource;
     RECTL movedMask;
     if (dl != 0 || dt != 0 || dr != 0 || db != 0) {
+        // Rectangles of the destination's size move within themselves; one
+        // that would leave the coordinate range has no pixels to give.
         if (params->sourceRect) {
             const RECTL& s = *params->sourceRect;
-            movedSource = RECTL{s.left + dl, s.top + dt, s.right + dr, s.bottom + db};
+            if (!MakeRect(s.left + dl, s.top + dt, s.right + dr, s.bottom + db, &movedSource)) return E_INVALIDARG;
             copy.sourceRect = &movedSource;
         }
         if (params->maskRect) {
             const RECTL& m = *params->maskRect;
-            movedMask = RECTL{m.left + dl, m.top + dt, m.right + dr, m.bottom + db};
+            if (!MakeRect(m.left + dl, m.top + dt, m.right + dr, m.bottom + db, &movedMask)) return E_INVALIDARG;
             copy.maskRect = &movedMask;
         }
     }
@@ -90,28 +107,43 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
 
     BltParams params{};
 
-    // Source.
+    // Source, and whether the operation is a stretch. The source rectangle
+    // places the source when the operation reads it, and the mask when no
+    // mask point is given; whatever it places is stretched to the
+    // destination when the sizes differ, and mirrored when the destination is
+    // inverted, whether or not the caller said so. What it places must have
+    // pixels then: an empty or inverted source rectangle is refused.
     const bool usesSource = RopUsesSource(rop4);
+    const bool usesMask = RopUsesMask(rop4);
     if (usesSource) {
         // A source the operation reads must exist and have a depth.
         if (!sourceRect || !Drawable(sourceWrapper.surface)) return FALSE;
         params.source = sourceWrapper.surface;
         params.sourceRect = sourceRect;
-        if (destRect->right - destRect->left != sourceRect->right - sourceRect->left ||
-            destRect->bottom - destRect->top != sourceRect->bottom - sourceRect->top) {
+    }
+    const bool maskBySource = usesMask && !maskPoint && sourceRect;
+    if (usesSource || maskBySource) {
+        if (WidthOf(*destRect) != WidthOf(*sourceRect) || HeightOf(*destRect) != HeightOf(*sourceRect) ||
+            Inverted(*destRect)) {
             flags |= BltStretch;
         }
-    } else if (flags & BltStretch) {
+        if ((flags & BltStretch) && (WidthOf(*sourceRect) <= 0 || HeightOf(*sourceRect) <= 0)) return FALSE;
+    } else {
+        // Nothing is stretched: the operation is an ordinary blit of the
+        // normalised destination.
         flags &= ~BltStretch;
-        *destRect = Normalised(*destRect);
+        if (Inverted(*destRect)) *destRect = Normalised(*destRect);
     }
 
-    // Mask rectangle: at the mask point, or the source rectangle.
-    const bool usesMask = RopUsesMask(rop4);
+    // Mask rectangle: at the mask point with the destination's size, or the
+    // source rectangle.
     RECTL maskRect{};
     if (maskPoint) {
-        maskRect = RECTL{maskPoint->x, maskPoint->y, maskPoint->x + (destRect->right - destRect->left),
-                         maskPoint->y + (destRect->bottom - destRect->top)};
+        if (!MakeRect(maskPoint->x, maskPoint->y, maskPoint->x + WidthOf(*destRect),
+                      maskPoint->y + HeightOf(*destRect), &maskRect) &&
+            usesMask) {
+            return FALSE;
+        }
     } else if (sourceRect) {
         maskRect = *sourceRect;
     } else if (usesMask) {
@@ -136,6 +168,9 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
             void* realized = brush->pvRbrush;
             if (!realized) realized = engineCallbacks.BRUSHOBJ_pvGetRbrush(brush);
             if (!realized) return FALSE;
+            // The pattern loops walk the brush at the destination's depth: a
+            // brush realized for another format cannot be drawn here.
+            if (!BrushSuits(*static_cast<EngineSurface*>(realized), *params.dest)) return FALSE;
             params.brush = static_cast<EngineSurface*>(realized);
         } else {
             params.brushOrigin = nullptr;

@@ -1,14 +1,27 @@
 // The drawing entry points that funnel into the blit driver.
 #include "ddi/blit_driver.h"
 
+#include <cstdint>
+
+#include "ddi/normalised_rect.h"
+
 BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
     if (!destRect) return FALSE;
+    // A bit-block transfer does not mirror: an inverted destination means
+    // the same pixels as the normalised one, and the source rectangle is
+    // built from that.
+    if (destRect->right < destRect->left || destRect->bottom < destRect->top) *destRect = Normalised(*destRect);
     // The source rectangle always exists, even when the operation does not
     // read the source: it also places the mask when no mask point is given.
-    const LONG x = sourcePoint ? sourcePoint->x : 0;
-    const LONG y = sourcePoint ? sourcePoint->y : 0;
-    RECTL sourceRect{x, y, x + (destRect->right - destRect->left), y + (destRect->bottom - destRect->top)};
+    // Its far edges are computed in 64 bits; one that is no 32-bit coordinate
+    // is refused.
+    const int64_t x = sourcePoint ? sourcePoint->x : 0;
+    const int64_t y = sourcePoint ? sourcePoint->y : 0;
+    const int64_t right = x + (int64_t{destRect->right} - destRect->left);
+    const int64_t bottom = y + (int64_t{destRect->bottom} - destRect->top);
+    if (right > INT32_MAX || bottom > INT32_MAX) return FALSE;
+    RECTL sourceRect{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
     return ExecuteBlit(target, source, mask, clip, xlate, destRect, &sourceRect, maskPoint, brush, brushOrigin, rop4,
                        0);
 }

@@ -8,6 +8,7 @@
 #include "ddi/surface_wrapper.h"
 #include "engine/color_translation.h"
 #include "engine/engine_surface.h"
+#include "raster/brush_format.h"
 #include "raster/generic_blit.h"
 
 namespace {
@@ -37,8 +38,7 @@ BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
     if (width <= 0 || height <= 0) return FALSE;
 
     // Brushes for 24-bit destinations are held at 32 bits per pixel.
-    PixelFormat format = targetSurface->format;
-    if (format == Format24Bpp) format = Format32Bpp;
+    const PixelFormat format = BrushFormatFor(targetSurface->format);
     const int32_t bpp = BitsPerPixel(format);
     if (bpp == 0 || BitsPerPixel(patternSurface->format) == 0) return FALSE;
 

@@ -12,12 +12,17 @@
 // shows.
 //
 // The target is the surface the brush is realized for; the Display sets it
-// to the destination of each drawing call it makes.
+// to the destination of each drawing call it makes. As in the graphics
+// subsystem, a brush is realized once per target format: each format keeps
+// its own realization, and setting a target makes pvRbrush the realization
+// for that target's format (null until the driver has made one), so a brush
+// realized for one depth is never handed to a drawing call at another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform.h"
 
@@ -37,18 +42,23 @@ public:
 
     BRUSHOBJ* Record() { return &brush_; }
 
-    void SetTarget(SURFOBJ* target) { target_ = target; }
+    void SetTarget(SURFOBJ* target);
     SURFOBJ* Target() const { return target_; }
     SURFOBJ* Pattern() const { return pattern_; }
 
+    // For the current target's format.
     bool IsRealized() const { return brush_.pvRbrush != nullptr; }
-    // The memory last handed to the driver, and its size (0 if none).
-    void* Realization() const { return memory_ ? memory_.get() + guardBytes : nullptr; }
-    size_t RealizationSize() const { return size_; }
+    // The memory last handed to the driver for the current target's format,
+    // and its size (0 if none).
+    void* Realization() const;
+    size_t RealizationSize() const;
+    // The guard bands of every realization are intact.
     bool RealizationGuardsIntact() const;
+    // Formats the brush holds a realization for.
+    size_t RealizationCount() const { return realizations_.size(); }
     // Calls of DrvRealizeBrush made for this brush.
     int RealizeCalls() const { return realizeCalls_; }
-    // Frees the realization; the next request realizes the brush again.
+    // Frees every realization; the next request realizes the brush again.
     void Unrealize();
 
     // What the two brush callbacks do.
@@ -58,12 +68,26 @@ public:
 private:
     static constexpr size_t guardBytes = 64;
 
+    // The memory realized for one target format.
+    struct Realized {
+        ULONG format;                       // the target's iBitmapFormat (0 without a target)
+        std::unique_ptr<uint8_t[]> memory;  // guard band, size bytes, guard band
+        size_t size;
+        void* Pixels() const { return memory.get() + guardBytes; }
+    };
+
+    // The surface realizations are made for: the target, or the subsystem's
+    // default one.
+    SURFOBJ* RealizationTarget() const;
+    ULONG TargetFormat() const;
+    Realized* ForTargetFormat();
+    const Realized* ForTargetFormat() const;
+
     BRUSHOBJ brush_;
     SURFOBJ* pattern_ = nullptr;
     Translation* translation_ = nullptr;
     SURFOBJ* target_ = nullptr;
-    std::unique_ptr<uint8_t[]> memory_;  // guard band, size_ bytes, guard band
-    size_t size_ = 0;
+    std::vector<Realized> realizations_;  // at most one per format
     int realizeCalls_ = 0;
 };
 

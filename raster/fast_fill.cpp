@@ -2,6 +2,7 @@
 // colour. Rows run top-down and pixels left to right; no direction flag is
 // read.
 #include <cstring>
+#include <cwchar>
 
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
@@ -42,11 +43,61 @@ HRESULT FillSolid8(DisplayEngine*, BltParams* params) {
     return S_OK;
 }
 
+namespace {
+
+// The 16-bit fill never reads the destination (frame-buffer memory is
+// uncached) and stores as wide as the machine allows: a run of pixels goes
+// to the C library's wide-character fill, whose unit is one pixel where
+// wchar_t has 16 bits and a pair of pixels where it has 32, and which the
+// library tunes for its machine (on the workstation it stores 32 bytes at a
+// time, twice what the compiler's own loop stores). The fill's unit must be
+// aligned, so a pixel before the first aligned unit and one after the last
+// are stored on their own; a run at an odd address is stored in blocks of P
+// copied from a small row of P instead (the two bytes of P simply follow
+// each other from the first byte on). A rectangle of whole rows of a top-down surface whose
+// rows follow each other without padding is one run.
+void FillRun16(uint8_t* at, int64_t count, uint16_t value) {
+    constexpr int32_t blockPixels = 32;
+    using Unit = wchar_t;
+    constexpr int64_t pixelsPerUnit = sizeof(Unit) / sizeof(uint16_t);
+    static_assert(sizeof(Unit) == 2 || sizeof(Unit) == 4, "the wide fill's unit is one or two pixels");
+    const uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    if (address % sizeof(uint16_t) == 0) {
+        for (; count > 0 && reinterpret_cast<uintptr_t>(at) % alignof(Unit) != 0; --count, at += sizeof(uint16_t))
+            StorePixel<uint16_t>(at, value);
+        const int64_t units = count / pixelsPerUnit;
+        if (units > 0) {
+            const uint32_t unitValue = pixelsPerUnit == 1 ? value : value * 0x00010001u;
+            // at is aligned for the unit here (the loop above saw to it).
+            Unit* unitsAt = static_cast<Unit*>(static_cast<void*>(at));
+            std::wmemset(unitsAt, static_cast<Unit>(unitValue), static_cast<size_t>(units));
+            at += units * sizeof(Unit);
+            count -= units * pixelsPerUnit;
+        }
+        for (; count > 0; --count, at += sizeof(uint16_t)) StorePixel<uint16_t>(at, value);
+        return;
+    }
+    uint16_t block[blockPixels];
+    for (uint16_t& pixel : block) pixel = value;
+    for (; count >= blockPixels; count -= blockPixels, at += sizeof block) std::memcpy(at, block, sizeof block);
+    std::memcpy(at, block, static_cast<size_t>(count) * sizeof(uint16_t));
+}
+
+}  // namespace
+
 HRESULT FillSolid16(DisplayEngine*, BltParams* params) {
     const uint16_t value = static_cast<uint16_t>(params->fillColor);
-    const uint32_t value2 = value * 0x00010001u;  // P in both halves of a word
-    ForEachRowInWords<uint16_t>(
-        *params, [value](uint16_t) { return value; }, [value2](uint32_t) { return value2; });
+    const RECTL& rect = *params->destRect;
+    const RectSize size = SizeOf(rect);
+    const EngineSurface* dest = params->dest;
+    const bool oneRun = size.rows > 0 && rect.left == 0 && size.width == dest->width &&
+                        dest->stride == int64_t{size.width} * 2;
+    if (oneRun) {
+        FillRun16(PixelRow(dest, 0, rect.top, sizeof(uint16_t)), int64_t{size.width} * size.rows, value);
+        return S_OK;
+    }
+    for (int32_t row = 0; row < size.rows; ++row)
+        FillRun16(PixelRow(dest, rect.left, rect.top + row, sizeof(uint16_t)), size.width, value);
     return S_OK;
 }
 

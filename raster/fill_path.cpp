@@ -7,6 +7,7 @@
 #include "ddi/module_state.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
+#include "raster/brush_format.h"
 #include "raster/edge_table.h"
 
 namespace {
@@ -77,7 +78,7 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     if (brush->iSolidColor == NoSolidColor) {
         void* realized = brush->pvRbrush;
         if (!realized) realized = engineCallbacks.BRUSHOBJ_pvGetRbrush(brush);
-        if (!realized) return FALSE;
+        if (!realized || !BrushSuits(*static_cast<EngineSurface*>(realized), *wrapper.surface)) return FALSE;
         params.brush = static_cast<EngineSurface*>(realized);
     }
 

@@ -7,9 +7,11 @@
 #include "engine/engine_surface.h"
 #include "raster/destination_cursor.h"
 #include "raster/fast_rows.h"
+#include "raster/fast_stretch.h"
 #include "raster/pattern_cursor.h"
 #include "raster/pixel_cursor.h"
 #include "raster/rop3.h"
+#include "raster/rop3_rows.h"
 #include "raster/stretch.h"
 
 namespace {
@@ -34,9 +36,15 @@ uint32_t Translate(const BltParams& record, uint32_t raw) {
     return value;
 }
 
-}  // namespace
+// A same-format copy between 16-bit surfaces, the stretch the panel sees
+// most, which the specialised stretch loop can draw.
+bool IsPlainCopy16(const BltParams& record) {
+    return (record.rop4 & 0xFFFF) == 0xCCCC && !(record.flags & BltTransparent) && record.source && !record.mask &&
+           !record.lookupTable && !record.convertFunction && record.dest->format == Format16Bpp &&
+           record.source->format == Format16Bpp;
+}
 
-HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
+HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) {
     const BltParams& record = *params;
     const uint32_t rop4 = record.rop4 & 0xFFFF;
     const uint32_t foreground = rop4 & 0xFF;  // where the mask is 1
@@ -90,11 +98,19 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
     int64_t cutX = 0;
     int64_t cutY = 0;
     if (record.flags & BltStretch) {
-        if (width > 0 && height > 0 && record.sourceRect) {
-            const RECTL& from = *record.sourceRect;
-            horizontal = StretchAxis(width, int64_t{from.right} - from.left);
-            vertical = StretchAxis(height, int64_t{from.bottom} - from.top);
-            sourceSkipX = horizontal.PrepareReduction();
+        // What is stretched onto the destination: the source, or without one
+        // the mask placed by a source rectangle. It must have pixels: an
+        // empty or inverted rectangle would be stepped through outside
+        // itself (mirroring is the destination's business).
+        const RECTL* stretched = source ? record.sourceRect : mask ? record.maskRect : nullptr;
+        if (stretched) {
+            const RECTL& from = *stretched;
+            if (from.right <= from.left || from.bottom <= from.top) return E_INVALIDARG;
+            if (width > 0 && height > 0) {
+                horizontal = StretchAxis(width, int64_t{from.right} - from.left);
+                vertical = StretchAxis(height, int64_t{from.bottom} - from.top);
+                sourceSkipX = horizontal.PrepareReduction();
+            }
         }
         if (record.clipRect) {
             const RECTL& clip = *record.clipRect;
@@ -109,6 +125,13 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
             height = int64_t{drawn.bottom} - drawn.top;
             sourceSkipX += horizontal.ConsumePixels(cutX);
             sourceSkipY += vertical.ConsumeRows(cutY);
+        }
+        if (specialisedStretch && width > 0 && height > 0 && IsPlainCopy16(record)) {
+            const RECTL& from = *record.sourceRect;
+            const StretchWalk walk{dest, source, drawn, from, destLeftToRight, destTopToBottom, leftToRight,
+                                   topToBottom, FirstColumn(from, leftToRight, sourceSkipX),
+                                   FirstRow(from, topToBottom, sourceSkipY), horizontal, vertical};
+            if (CopyStretched16(walk)) return S_OK;
         }
     }
 
@@ -235,3 +258,12 @@ HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
     }
     return S_OK;
 }
+
+}  // namespace
+
+HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
+    if (DrawRop3Rows(engine, *params)) return S_OK;
+    return Draw(engine, params, true);
+}
+
+HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params) { return Draw(engine, params, false); }

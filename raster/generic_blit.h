@@ -12,8 +12,16 @@ class DisplayEngine;
 // was chosen.
 HRESULT DefaultBlit(DisplayEngine* engine, BltParams* params);
 
-// Any four-operand raster operation between any pixel formats, pixel by pixel.
+// Any four-operand raster operation between any pixel formats. Unmasked
+// three-operand operations on 8-bit and 16-bit destinations go a word at a
+// time (raster/rop3_rows.h), and plain 16-bit stretched copies through a
+// specialised loop (raster/fast_stretch.h); both draw the same pixels as the
+// walk pixel by pixel that does everything else.
 HRESULT GenericBlit(DisplayEngine* engine, BltParams* params);
+
+// GenericBlit with every pixel walked by the generic cursors, the word rows
+// and the specialised stretch loop left out: what those are tested against.
+HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params);
 
 // Bit i of the result is bit (P_i * 4 + S_i * 2 + D_i) of rop3, for i below bits.
 uint32_t EvaluateRop3(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int32_t bits);

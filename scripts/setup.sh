@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev libpixman-1-dev pkg-config
   libpng-dev zlib1g-dev
   gcc-12-multilib g++-12-multilib
   g++-arm-linux-gnueabi qemu-user

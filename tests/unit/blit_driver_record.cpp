@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "ddi/blit_driver.h"
 #include "ddi/module_state.h"
 #include "engine/display_engine.h"
+#include "engine/engine_surface.h"
 
 namespace {
 
@@ -242,7 +244,10 @@ TEST_F(BlitDriverRecord, SolidBrushGoesIntoFillColor) {
 }
 
 TEST_F(BlitDriverRecord, PatternBrushIsTheRealizedOneWithItsOrigin) {
-    alignas(8) uint8_t realized[128] = {};
+    // A realized brush as DrvRealizeBrush lays it out for the 8-bit surface:
+    // its surface object, then its pixels.
+    alignas(8) uint8_t realized[sizeof(EngineSurface) + 64] = {};
+    new (realized) EngineSurface(8, 8, realized + sizeof(EngineSurface), 8, Format8Bpp);
     RECTL dest{1, 2, 9, 7};
     POINTL origin{-3, 40};
     BRUSHOBJ brush{0xFFFFFFFF, realized};

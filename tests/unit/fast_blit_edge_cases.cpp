@@ -3,6 +3,9 @@
 // heads and tails, mask bit order and the merge through a source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "fast_blit_fixtures.h"
 #include "raster/blit_selection.h"
 #include "raster/fast_blits.h"
@@ -271,6 +274,60 @@ TEST(WordLoops, ChangeExactlyTheRectanglesPixels) {
                 EXPECT_TRUE(SameBitmaps(expected, actual));
             }
         }
+    }
+}
+
+// A 16-bit fill over whole rows of a surface whose rows follow each other
+// without padding is stored as one run across the rows; with padding, a
+// bottom-up surface or part of a row it goes row by row. Each fills exactly
+// the rectangle, also where the surface starts at an odd address.
+TEST(FillSolid16, WholeRowsAndPartRowsFillExactlyTheRectangle) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t padding;
+        bool bottomUp;
+        int32_t byteOffset;  // where the pixels start in the test's memory
+        RECTL rect;
+    };
+    const Case cases[] = {
+        {"whole rows, no padding", 24, 0, false, 0, {0, 1, 24, 6}},
+        {"whole surface, no padding", 40, 0, false, 0, {0, 0, 40, 7}},
+        {"whole rows at an odd address", 24, 0, false, 1, {0, 0, 24, 7}},
+        {"whole rows at an address of two mod four", 24, 0, false, 2, {0, 2, 24, 5}},
+        {"whole rows with padding", 24, 4, false, 0, {0, 1, 24, 6}},
+        {"whole rows, bottom-up", 24, 0, true, 0, {0, 1, 24, 6}},
+        {"one pixel short of whole rows", 24, 0, false, 0, {1, 1, 24, 6}},
+        {"one row", 24, 0, false, 0, {0, 3, 24, 4}},
+        {"no rows", 24, 0, false, 0, {0, 3, 24, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t height = 7;
+        TestBitmap actual(c.width, height, Format16Bpp, c.padding, c.bottomUp);
+        actual.FillRandom(static_cast<uint32_t>(c.width + c.padding));
+        // The same pixels moved by byteOffset bytes, with guard bytes around.
+        std::vector<uint8_t> memory(actual.memory().size() + 8, 0x77);
+        std::copy(actual.memory().begin(), actual.memory().end(), memory.begin() + 4 + c.byteOffset);
+        const int32_t rowBytes = static_cast<int32_t>(actual.memory().size()) / height;
+        uint8_t* first = memory.data() + 4 + c.byteOffset + (c.bottomUp ? rowBytes * (height - 1) : 0);
+        EngineSurface surface(c.width, height, first, c.bottomUp ? -rowBytes : rowBytes, Format16Bpp);
+
+        std::vector<uint8_t> expected = memory;
+        for (int32_t y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int32_t x = c.rect.left; x < c.rect.right; ++x) {
+                const size_t at = static_cast<size_t>(first - memory.data() + y * surface.stride + x * 2);
+                expected[at] = 0x5C;
+                expected[at + 1] = 0xEF;
+            }
+        RECTL rect = c.rect;
+        BltParams params = EmptyRecord();
+        params.dest = &surface;
+        params.destRect = &rect;
+        params.fillColor = 0xABCDEF5C;
+        EXPECT_EQ(FillSolid16(nullptr, &params), 0);
+        for (size_t i = 0; i < memory.size(); ++i)
+            ASSERT_EQ(memory[i], expected[i]) << "first difference at byte " << i << " of the memory";
     }
 }
 

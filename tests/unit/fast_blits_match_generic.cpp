@@ -1,7 +1,10 @@
-// Every specialised loop against the generic blit: the same random records
+// Every specialised loop against the generic blit taken pixel by pixel (the
+// definition, without its own word-at-a-time rows): the same random records
 // (fixed seeds) drawn once by the loop and once by GenericBlit, each installed
 // directly in blitFunction, must leave identical surfaces.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "fast_blit_fixtures.h"
 #include "raster/fast_blits.h"
@@ -58,6 +61,12 @@ const LoopCase loopCases[] = {
 
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
+const LoopCase& LoopCaseNamed(const std::string& name) {
+    for (const LoopCase& c : loopCases)
+        if (name == c.name) return c;
+    std::abort();
+}
+
 ULONG Scramble(void* state, ULONG value) { return value * 2654435761u + *static_cast<ULONG*>(state); }
 
 // One random record and the surfaces it draws on, made from a seed; the same
@@ -67,7 +76,9 @@ public:
     static constexpr int32_t surfaceWidth = 56;  // widths 0 to 40, shifted by up to 4 either way
     static constexpr int32_t surfaceHeight = 20;
 
-    Scene(const LoopCase& c, uint32_t seed) : random_(seed) {
+    // A text-like mask holds whole bytes of empty and of full coverage
+    // among the mixed ones, as glyphs do.
+    Scene(const LoopCase& c, uint32_t seed, bool textLikeMask = false) : random_(seed), textLikeMask_(textLikeMask) {
         const int32_t padding = Pick(0, 5);
         const bool bottomUp = Pick(0, 3) == 0;
         dest_ = std::make_unique<TestBitmap>(surfaceWidth, surfaceHeight, c.dest, padding, bottomUp);
@@ -146,6 +157,12 @@ private:
     void MakeMask() {
         mask_ = std::make_unique<TestBitmap>(surfaceWidth + 16, surfaceHeight, Format1Bpp, Pick(0, 3));
         mask_->FillRandom(Next());
+        if (textLikeMask_) {
+            for (uint8_t& byte : mask_->memory()) {
+                const uint32_t kind = Next() % 3;
+                if (kind != 2) byte = kind == 0 ? 0x00 : 0xFF;
+            }
+        }
         params_.mask = mask_->surface();
         const int32_t left = Pick(0, 15), top = Pick(0, surfaceHeight - (destRect_.bottom - destRect_.top));
         maskRect_ = {left, top, left + destRect_.right - destRect_.left, top + destRect_.bottom - destRect_.top};
@@ -163,6 +180,7 @@ private:
     }
 
     std::mt19937 random_;
+    bool textLikeMask_;
     std::unique_ptr<TestBitmap> dest_, source_, mask_, brush_;
     RECTL destRect_{}, sourceRect_{}, maskRect_{};
     POINTL origin_{};
@@ -178,7 +196,7 @@ TEST_P(LoopMatchesGeneric, OnRandomRecords) {
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         Scene fast(c, seed), generic(c, seed);
         fast.params().blitFunction = c.loop;
-        generic.params().blitFunction = GenericBlit;
+        generic.params().blitFunction = GenericBlitPixelByPixel;
         ASSERT_EQ(fast.params().blitFunction(nullptr, &fast.params()), 0);
         ASSERT_EQ(generic.params().blitFunction(nullptr, &generic.params()), 0);
         const RECTL& r = *fast.params().destRect;
@@ -189,6 +207,26 @@ TEST_P(LoopMatchesGeneric, OnRandomRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, LoopMatchesGeneric, ::testing::ValuesIn(loopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The masked loops skip empty mask bytes and store full ones as a block.
+class TextMaskMatchesGeneric : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(TextMaskMatchesGeneric, OnRandomRecords) {
+    const LoopCase& c = GetParam();
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        Scene fast(c, seed, true), generic(c, seed, true);
+        ASSERT_EQ(c.loop(nullptr, &fast.params()), 0);
+        ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), 0);
+        const RECTL& r = *fast.params().destRect;
+        ASSERT_TRUE(SameBitmaps(generic.dest(), fast.dest()))
+            << c.name << ", seed " << seed << ": rectangle (" << r.left << ", " << r.top << ") to (" << r.right
+            << ", " << r.bottom << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MaskedLoops, TextMaskMatchesGeneric,
+                         ::testing::Values(LoopCaseNamed("MaskedSolid8"), LoopCaseNamed("MaskedSolid16")),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

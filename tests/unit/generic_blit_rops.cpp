@@ -148,3 +148,92 @@ TEST(EvaluateRop3, BitsAboveTheCountAreZero) {
 }
 
 }  // namespace
+
+// Unmasked operations on 8-bit and 16-bit destinations go a word at a time;
+// on the same random records (every ROP3, widths 0 to 40, rows at odd
+// addresses, bottom-up surfaces, brushes of any size with origins on either
+// side, a source that is the destination itself moved either way and walked
+// in either direction, a source whose columns overhang its edges) they must
+// leave what the pixel-by-pixel blit leaves,
+// and ask for the same synchronisations.
+namespace {
+
+class WordRowScene {
+public:
+    WordRowScene(PixelFormat format, uint32_t seed) : random_(seed) {
+        dest_ = std::make_unique<TestSurface>(format, 56, 20, Pick(0, 5), Pick(0, 3) == 0);
+        dest_->Randomize(random_);
+        const int32_t width = Pick(0, 40), rows = Pick(0, 12);
+        const int32_t left = Pick(4, 56 - 4 - width), top = Pick(3, 20 - 3 - rows);
+        destRect_ = {left, top, left + width, top + rows};
+        const uint32_t rop3 = seed % 4 == 0 ? 0xF0 : Next() & 0xFF;
+        const uint32_t rop4 = seed % 50 == 0 ? 0 : seed % 50 == 1 ? 0xFFFF : rop3 | rop3 << 8;
+        record_ = MakeRecord(dest_->get(), &destRect_, rop4);
+        record_.fillColor = Next();
+        dest_->get()->needsSync = Pick(0, 3) == 0;
+
+        const int32_t sourceKind = Pick(0, 2);  // none, another surface, the destination itself
+        if (sourceKind != 0) {
+            int32_t dx = Pick(-4, 4);
+            const int32_t dy = Pick(-3, 3);
+            if (sourceKind == 1) {
+                source_ = std::make_unique<TestSurface>(format, 56, 20, Pick(0, 3), Pick(0, 1) == 0);
+                source_->Randomize(random_);
+                source_->get()->needsSync = Pick(0, 3) == 0;
+                record_.source = source_->get();
+            } else {
+                record_.source = dest_->get();
+            }
+            // Any directions: those the blit driver would choose for the
+            // overlap and the opposite ones.
+            record_.leftToRight = Pick(0, 1);
+            record_.topToBottom = Pick(0, 1);
+            // Now and then another surface's columns start before its left
+            // edge or end beyond its right one.
+            if (sourceKind == 1 && Pick(0, 9) == 0) dx = Pick(0, 1) == 0 ? -left - Pick(1, 3) : 56 - left - width + Pick(1, 3);
+            sourceRect_ = {left + dx, top + dy, left + dx + width, top + dy + rows};
+            record_.sourceRect = &sourceRect_;
+        }
+        if (Pick(0, 1) == 0) {
+            brush_ = std::make_unique<TestSurface>(format, Pick(1, 12), Pick(1, 12), Pick(0, 3), Pick(0, 1) == 0);
+            brush_->Randomize(random_);
+            record_.brush = brush_->get();
+            record_.fillColor = NoSolidColor;
+            origin_ = {Pick(-30, 30), Pick(-30, 30)};
+            if (Pick(0, 4) != 0) record_.brushOrigin = &origin_;
+        }
+    }
+
+    BltParams& record() { return record_; }
+    const TestSurface& dest() const { return *dest_; }
+
+private:
+    int32_t Pick(int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random_() % static_cast<uint32_t>(high - low + 1));
+    }
+    uint32_t Next() { return static_cast<uint32_t>(random_()); }
+
+    std::mt19937 random_;
+    std::unique_ptr<TestSurface> dest_, source_, brush_;
+    RECTL destRect_{}, sourceRect_{};
+    POINTL origin_{};
+    BltParams record_{};
+};
+
+}  // namespace
+
+TEST(GenericBlitRops, WordRowsMatchThePixelByPixelBlit) {
+    for (PixelFormat format : {Format8Bpp, Format16Bpp}) {
+        for (uint32_t seed = 1; seed <= 3000; ++seed) {
+            WordRowScene words(format, seed), pixels(format, seed);
+            CountingEngine wordEngine, pixelEngine;
+            ASSERT_EQ(GenericBlit(&wordEngine, &words.record()), GenericBlitPixelByPixel(&pixelEngine, &pixels.record()));
+            const RECTL& r = *words.record().destRect;
+            ASSERT_TRUE(SameSurface(pixels.dest(), words.dest()))
+                << FormatName(format) << " seed " << seed << " rop4 0x" << std::hex << words.record().rop4 << std::dec
+                << ": rectangle (" << r.left << ", " << r.top << ") to (" << r.right << ", " << r.bottom << ")"
+                << (words.record().source == words.record().dest ? ", source is the destination" : "");
+            ASSERT_EQ(wordEngine.syncs, pixelEngine.syncs) << "seed " << seed;
+        }
+    }
+}
