@@ -16,7 +16,8 @@ uint32_t EvaluateRop3Bits(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int
 
 uint32_t EvaluateRop3(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int32_t bits) {
 #ifdef KDX_TEST_CHANGED_ROP3
-    // A test-only build with one raster operation wrong: where pattern,
+    // A test-only build with one raster operation wrong (the row loops of
+    // rop3_rows.cpp make the same change): where pattern,
     // source and destination bits are all 0 it gives the opposite bit.
     if (rop3 == KDX_TEST_CHANGED_ROP3) rop3 ^= 0x01;
 #endif
