@@ -19,6 +19,7 @@ size_t itemCountAt = 0;
 constexpr uint32_t maxClipRects = 1u << 20;
 constexpr uint32_t maxPathRecords = 1u << 20;
 constexpr ULONG maxPaletteEntries = 1u << 16;
+constexpr uint32_t flushInterval = 16;
 
 TraceWriter& W() { return Recorder().writer; }
 
@@ -100,8 +101,14 @@ void EndResult() {
     W().PatchU32(itemCountAt, items);
     W().EndChunk();
     if (r.depth == 0) {
-        if (r.hashInterval && r.calls % r.hashInterval == 0) WriteScreenHash(r.calls);
-        W().Flush();
+        const bool mark = r.hashInterval && r.calls % r.hashInterval == 0;
+        if (mark) WriteScreenHash(r.calls);
+        // Whole calls go to the file system at every mark and at least every
+        // flushInterval calls (and whenever the buffer fills).
+        if (mark || r.calls - r.flushedCalls >= flushInterval) {
+            W().Flush();
+            r.flushedCalls = r.calls;
+        }
     }
 }
 

@@ -35,6 +35,7 @@ struct RecorderState {
     uint32_t depth = 0;              // calls in progress
     uint32_t hashInterval = 16;      // screen hash after every N calls; 0: at the end only
     uint32_t lastHashedCall = 0;
+    uint32_t flushedCalls = 0;       // calls handed to the file system
     WCHAR registryPath[256] = {};
     bool loadTried = false;
 

@@ -37,7 +37,9 @@ const TraceCase traceCases[] = {
     {"NoTraceFile", "", "", 0, false, false},
     {"MissingDirectory", "no-such-directory/scene.trace", "", 0, false, true},
     {"PathIsADirectory", ".", "", 0, false, true},
-    {"FifthWriteFails", "fifth-write-fails.trace", "WriteFile", 5, false, true},
+    // Header, start-up values, then whole calls every 16: the calls of the
+    // first batch stay readable.
+    {"FourthWriteFails", "fourth-write-fails.trace", "WriteFile", 4, false, true},
 };
 
 class RecordingDriver : public ::testing::TestWithParam<TraceCase> {};
@@ -51,8 +53,8 @@ TEST_P(RecordingDriver, DrawsWhatTheRealDriverDraws) {
     auto display = OpenDisplay(true, tracetest::Wide(path), c.failing, c.failingCall);
     DrawScene(*display);
     EXPECT_TRUE(ImagesEqual(expected, display->ScreenImage(), std::string("recording-") + c.name));
-    const std::string log = kdxplatform::DebugLog();
     EXPECT_TRUE(display->Close()) << display->Error();
+    const std::string log = kdxplatform::DebugLog();
     EXPECT_EQ(kdxplatform::LoadedLibraryCount(), 0u);
     EXPECT_EQ(kdxplatform::OpenFileCount(), 0u);
     EXPECT_EQ(kdxplatform::ReservationCount(), 0u);
@@ -68,6 +70,9 @@ TEST_P(RecordingDriver, DrawsWhatTheRealDriverDraws) {
         // What reached the file before the failure reads up to a whole call.
         EXPECT_TRUE(read.status == kdxtrace::ReadStatus::Truncated) << kdxtrace::StatusName(read.status) << ": "
                                                                     << read.message;
+        if (*c.failing) {
+            EXPECT_GE(trace.calls.size(), 16u);
+        }
     }
 }
 
