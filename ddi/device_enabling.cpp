@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ddi/engine_access.h"
 #include "ddi/mode_record.h"
 #include "ddi/module_state.h"
 #include "engine/color_translation.h"
@@ -53,15 +54,25 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG, ULONG* caps, U
     DisplayEngine* const engine = GetEngine(driver);
     if (!engine) return nullptr;
 
+    // A first enable that fails leaves no device behind, so nobody will
+    // disable it: it releases the caches it made and the engine (with its
+    // frame-buffer mapping) itself. A later enable, made while an earlier one
+    // is in use, has built nothing of its own to release.
     bool firstEnable = false;
     if (firstEnablePending) {
-        if (!CreateColorCaches()) return nullptr;
+        if (!CreateColorCaches()) {
+            ReleaseEngineAndCaches();
+            return nullptr;
+        }
         firstEnablePending = 0;
         firstEnable = true;
     }
 
     if (pdm->dmDriverExtra == modeDriverExtra && info) {
-        if (FAILED(engine->ApplyMode(PrivateModeOf(pdm)->modeId, &info->hpalDefault))) return nullptr;
+        if (FAILED(engine->ApplyMode(PrivateModeOf(pdm)->modeId, &info->hpalDefault))) {
+            if (firstEnable) ReleaseEngineAndCaches();
+            return nullptr;
+        }
     }
 
     GDIINFO& gdi = *reinterpret_cast<GDIINFO*>(caps);

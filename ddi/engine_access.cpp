@@ -27,15 +27,19 @@ DisplayEngine* GetEngine(HANDLE) {
     return engine;
 }
 
-void DrvDisablePDEV(DHPDEV) {
+void ReleaseEngineAndCaches() {
     DestroyColorCaches();
+    delete engine;
+    engine = nullptr;
+    firstEnablePending = 1;
+}
+
+void DrvDisablePDEV(DHPDEV) {
     // The device handle is the engine object itself. Only the engine the
     // module holds is destroyed: a stale handle from an earlier enable is
     // never destroyed twice, and a null handle does not leave the engine
     // behind when the pointer to it is cleared.
-    delete engine;
-    engine = nullptr;
-    firstEnablePending = 1;
+    ReleaseEngineAndCaches();
 }
 
 void QueryColorMasks(ULONG* red, ULONG* green, ULONG* blue) {

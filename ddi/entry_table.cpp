@@ -8,9 +8,8 @@
 #include "ddi/blit_driver.h"
 #include "ddi/engine_access.h"
 #include "ddi/palette_pointer_control.h"
+#include "ddi/path_entries.h"
 #include "engine/realize_color.h"
-#include "raster/edge_table.h"
-#include "raster/stroke_path.h"
 
 constinit const DRVENABLEDATA entryPointTable = {
     .DrvEnablePDEV = DrvEnablePDEV,                  // 0

@@ -34,32 +34,35 @@ RECTL ToRect(const Box& box) {
     return RECTL{clamp(box.left), clamp(box.top), clamp(box.right), clamp(box.bottom)};
 }
 
+// The segment's bounding box: N + 1 pixels along the major direction and m
+// along the minor one; right and bottom are exclusive, so a box that grows
+// towards negative coordinates ends one past the start pixel.
+Box BoundingBox(const LineParams& params) {
+    const int64_t x = params.xStart;
+    const int64_t y = params.yStart;
+    const int64_t n = params.pixelCount;
+    const int64_t m = MinorExtent(params);
+    switch (params.octant) {
+        case 0: return {x, y, x + n + 1, y + m};              // +x, +y
+        case 1: return {x, y, x + m, y + n + 1};              // +y, +x
+        case 2: return {x + 1 - m, y, x + 1, y + n + 1};      // +y, -x
+        case 3: return {x - n, y, x + 1, y + m};              // -x, +y
+        case 4: return {x - n, y + 1 - m, x + 1, y + 1};      // -x, -y
+        case 5: return {x + 1 - m, y - n, x + 1, y + 1};      // -y, -x
+        case 6: return {x, y - n, x + m, y + 1};              // -y, +x
+        default: return {x, y + 1 - m, x + n + 1, y + 1};     // 7: +x, -y
+    }
+}
+
 }  // namespace
 
 HRESULT CursorAwareLine(DisplayEngine* engine, const LineParams* params) {
     // Installed by the panel's PrepareLine only, so the engine is the panel.
     KAVELTADISP* const device = static_cast<KAVELTADISP*>(engine);
-    const int64_t x = params->xStart;
-    const int64_t y = params->yStart;
-    const int64_t n = params->pixelCount;
-    const int64_t m = MinorExtent(*params);
-    // The box runs N + 1 pixels along the major direction and m along the
-    // minor one; right and bottom are exclusive, so a box that grows towards
-    // negative coordinates ends one past the start pixel.
-    Box box;
-    switch (params->octant) {
-        case 0: box = {x, y, x + n + 1, y + m}; break;              // +x, +y
-        case 1: box = {x, y, x + m, y + n + 1}; break;              // +y, +x
-        case 2: box = {x + 1 - m, y, x + 1, y + n + 1}; break;      // +y, -x
-        case 3: box = {x - n, y, x + 1, y + m}; break;              // -x, +y
-        case 4: box = {x - n, y + 1 - m, x + 1, y + 1}; break;      // -x, -y
-        case 5: box = {x + 1 - m, y - n, x + 1, y + 1}; break;      // -y, -x
-        case 6: box = {x, y - n, x + m, y + 1}; break;              // -y, +x
-        case 7: box = {x, y + 1 - m, x + n + 1, y + 1}; break;      // +x, -y
-        default: return E_INVALIDARG;
-    }
+    if (params->octant < 0 || params->octant > 7) return E_INVALIDARG;
 
-    if (device->cursorShown == 1 && device->cursorDisabled == 0 && device->MeetsCursor(ToRect(box))) {
+    // The box only matters while the cursor is on the screen.
+    if (device->cursorShown == 1 && device->cursorDisabled == 0 && device->MeetsCursor(ToRect(BoundingBox(*params)))) {
         device->EraseCursor();
         device->cursorRemoved = 1;
     }

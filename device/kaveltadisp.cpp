@@ -132,10 +132,14 @@ int32_t KAVELTADISP::ModeCount() { return 1; }
 HRESULT KAVELTADISP::ApplyMode(int32_t index, HPALETTE* palette) {
     if (index != 0) return E_INVALIDARG;
     // The mode is already in force; only the palette of its bit fields is
-    // handed out.
-    if (palette)
-        *palette = engineCallbacks.EngCreatePalette(PAL_MODE_BITFIELDS, 0, nullptr, screenColorMasks[0],
-                                                    screenColorMasks[1], screenColorMasks[2]);
+    // handed out. A palette the subsystem cannot make fails the mode, with
+    // the handle left as it was.
+    if (palette) {
+        const HPALETTE created = engineCallbacks.EngCreatePalette(PAL_MODE_BITFIELDS, 0, nullptr, screenColorMasks[0],
+                                                                  screenColorMasks[1], screenColorMasks[2]);
+        if (!created) return E_OUTOFMEMORY;
+        *palette = created;
+    }
     return S_OK;
 }
 

@@ -12,12 +12,19 @@ static inline uint32_t ChannelFromTop(const ChannelLayout& layout, int i, uint32
     return layout.masks[i] & ShiftRight(top, layout.shifts[i]);
 }
 
+// The top 8 bits of channel i, as the top byte of the word. A channel wider
+// than 8 bits loses its low bits here instead of spilling into the byte of
+// the next channel.
+static inline uint32_t ChannelTopByte(const ChannelLayout& layout, int i, ULONG value) {
+    return ChannelAtTop(layout, i, value) & 0xFF000000u;
+}
+
 ULONG LayoutToRgb(const ChannelLayout& s, ULONG v) {
-    return (ChannelAtTop(s, 0, v) >> 24) | (ChannelAtTop(s, 1, v) >> 16) | (ChannelAtTop(s, 2, v) >> 8);
+    return (ChannelTopByte(s, 0, v) >> 24) | (ChannelTopByte(s, 1, v) >> 16) | (ChannelTopByte(s, 2, v) >> 8);
 }
 
 ULONG LayoutToBgr(const ChannelLayout& s, ULONG v) {
-    return (ChannelAtTop(s, 0, v) >> 8) | (ChannelAtTop(s, 1, v) >> 16) | (ChannelAtTop(s, 2, v) >> 24);
+    return (ChannelTopByte(s, 0, v) >> 8) | (ChannelTopByte(s, 1, v) >> 16) | (ChannelTopByte(s, 2, v) >> 24);
 }
 
 ULONG RgbToLayout(const ChannelLayout& d, ULONG v) {

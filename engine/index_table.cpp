@@ -8,6 +8,9 @@ void BuildIndexTable(IndexTable* table, XLATEOBJ* xlate) {
     // The source palette's RGB colours go straight into the table, to be
     // translated in place.
     const ULONG count = ReadPalette(xlate, XO_SRCPALETTE, maxPaletteEntries, table->values);
+    // Pixel values past the source palette have no colour: they translate to
+    // 0, never to what an earlier translation left in this entry.
+    for (ULONG i = count; i < maxPaletteEntries; ++i) table->values[i] = 0;
 
     if (xlate->iDstType == PAL_INDEXED) {
         ULONG palette[maxPaletteEntries];

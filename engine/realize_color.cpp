@@ -50,8 +50,9 @@ ULONG DrvUnrealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG value) {
     case PAL_INDEXED: return (entries && value < count) ? entries[value] : 0;
     case PAL_BITFIELDS:
         return CombineMasks(count, entries, [value](ULONG mask, ULONG k) {
-            // The channel to the top of the word, then down to byte k.
-            return ShiftRight(ShiftLeft(value & mask, 32 - BitLength(mask)), 24 - 8 * k);
+            // The channel to the top of the word, its top 8 bits down to
+            // byte k; the bits of a wider channel below those are dropped.
+            return ShiftRight(ShiftLeft(value & mask, 32 - BitLength(mask)) & 0xFF000000u, 24 - 8 * k);
         });
     case PAL_RGB: return value;
     case PAL_BGR: return SwapRedAndBlue(value);

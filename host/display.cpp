@@ -276,6 +276,67 @@ BRUSHOBJ* Display::Prepare(Brush* brush, SURFOBJ* target) {
     return brush->Record();
 }
 
+// The subsystem's side of drawing calls -----------------------------------------
+
+namespace {
+
+const char* AreaName(CallRefusal::Reason reason) {
+    switch (reason) {
+        case CallRefusal::Reason::Source: return "source";
+        case CallRefusal::Reason::Mask: return "mask";
+        default: return "destination";
+    }
+}
+
+}  // namespace
+
+bool Display::Refuse(Entry entry, CallRefusal::Reason reason, const Area& area, const SURFOBJ* surface,
+                     const std::string& why) {
+    refusal_.reason = reason;
+    refusal_.area = area;
+    refusal_.surfaceSize = surface ? surface->sizlBitmap : SIZEL{0, 0};
+    refusal_.message = std::string(EntryName(entry)) + ": " + why;
+    Fail(refusal_.message + " (not called)");
+    return false;
+}
+
+bool Display::CheckDestination(Entry entry, const RECTL& rect) {
+    if (ExtentFitsInLong(rect)) return true;
+    return Refuse(entry, CallRefusal::Reason::Destination, AreaOf(rect), nullptr,
+                  "the destination rectangle " + DescribeArea(AreaOf(rect)) + " is too large for 32-bit coordinates");
+}
+
+bool Display::CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area) {
+    if (!surface || Contains(SurfaceArea(*surface), area)) return true;
+    const std::string name = AreaName(reason);
+    return Refuse(entry, reason, area, surface,
+                  "the " + name + " area " + DescribeArea(area) + " is not inside the " + name + " surface (" +
+                      std::to_string(surface->sizlBitmap.cx) + " x " + std::to_string(surface->sizlBitmap.cy) + ")");
+}
+
+ClipRegion* Display::ClipToTarget(const SURFOBJ* target, const Area& extent, ClipRegion* clip,
+                                  std::unique_ptr<ClipRegion>& holder) const {
+    if (!options_.clipToSurfaces || !target) return clip;
+    holder = SurfaceClipFor(SurfaceArea(*target), extent, clip);
+    return holder ? holder.get() : clip;
+}
+
+bool Display::CheckBlit(Entry entry, const SURFOBJ* target, const SURFOBJ* source, const SURFOBJ* mask,
+                        const RECTL* destRect, const Area* sourceArea, const POINTL* maskPoint, ROP4 rop4,
+                        ClipRegion*& clip, std::unique_ptr<ClipRegion>& holder) {
+    if (!options_.clipToSurfaces || !target || !destRect) return true;
+    if (!CheckDestination(entry, *destRect)) return false;
+    if (RopUsesSource(rop4) && sourceArea && !CheckArea(entry, CallRefusal::Reason::Source, source, *sourceArea))
+        return false;
+    if (RopUsesMask(rop4)) {
+        // Without a mask point the mask area is the source area.
+        const Area maskArea = maskPoint ? AreaAt(maskPoint, *destRect) : sourceArea ? *sourceArea : Area{};
+        if (!CheckArea(entry, CallRefusal::Reason::Mask, mask, maskArea)) return false;
+    }
+    clip = ClipToTarget(target, AreaOf(*destRect), clip, holder);
+    return true;
+}
+
 // Entry points ------------------------------------------------------------------
 
 DHPDEV Display::DrvEnablePDEV(DEVMODEW* mode, ULONG* caps, DEVINFO* info) {
@@ -328,7 +389,10 @@ BOOL Display::DrvStrokePath(SurfaceRef surface, Path* path, ClipRegion* clip, XF
                             POINTL* brushOrigin, LineAttributes* attributes, MIX mix) {
     auto f = EntryOrMissing(Entry::DrvStrokePath, &DRVENABLEDATA::DrvStrokePath);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* s = Prepare(surface);
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (path) clip = ClipToTarget(s, StrokeArea(path->Bounds()), clip, surfaceClip);
     CLIPOBJ* c = Prepare(clip);
     BRUSHOBJ* b = Prepare(brush, s);
     return f(s, RecordOf(path), c, transform, b, brushOrigin, RecordOf(attributes), mix);
@@ -338,7 +402,10 @@ BOOL Display::DrvFillPath(SurfaceRef surface, Path* path, ClipRegion* clip, Brus
                           MIX mix, FLONG options) {
     auto f = EntryOrMissing(Entry::DrvFillPath, &DRVENABLEDATA::DrvFillPath);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* s = Prepare(surface);
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (path) clip = ClipToTarget(s, FillArea(path->Bounds()), clip, surfaceClip);
     CLIPOBJ* c = Prepare(clip);
     BRUSHOBJ* b = Prepare(brush, s);
     return f(s, RecordOf(path), c, b, brushOrigin, mix, options);
@@ -347,7 +414,11 @@ BOOL Display::DrvFillPath(SurfaceRef surface, Path* path, ClipRegion* clip, Brus
 BOOL Display::DrvPaint(SurfaceRef surface, ClipRegion* clip, Brush* brush, POINTL* brushOrigin, MIX mix) {
     auto f = EntryOrMissing(Entry::DrvPaint, &DRVENABLEDATA::DrvPaint);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* s = Prepare(surface);
+    // The area painted is the clip's bounding rectangle.
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (clip) clip = ClipToTarget(s, AreaOf(clip->Record()->rclBounds), clip, surfaceClip);
     CLIPOBJ* c = Prepare(clip);
     BRUSHOBJ* b = Prepare(brush, s);
     return f(s, c, b, brushOrigin, mix);
@@ -358,20 +429,35 @@ BOOL Display::DrvBitBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, C
                         Brush* brush, POINTL* brushOrigin, ROP4 rop4) {
     auto f = EntryOrMissing(Entry::DrvBitBlt, &DRVENABLEDATA::DrvBitBlt);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* t = Prepare(target);
+    SURFOBJ* s = Prepare(source);
+    SURFOBJ* m = Prepare(mask);
+    // The source area: the destination's size at the source point.
+    const Area sourceArea = destRect ? AreaAt(sourcePoint, *destRect) : Area{};
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (!CheckBlit(Entry::DrvBitBlt, t, s, m, destRect, destRect ? &sourceArea : nullptr, maskPoint, rop4, clip,
+                   surfaceClip))
+        return 0;
     CLIPOBJ* c = Prepare(clip);
     BRUSHOBJ* b = Prepare(brush, t);
-    return f(t, Prepare(source), Prepare(mask), c, RecordOf(translation), destRect, sourcePoint, maskPoint, b,
-             brushOrigin, rop4);
+    return f(t, s, m, c, RecordOf(translation), destRect, sourcePoint, maskPoint, b, brushOrigin, rop4);
 }
 
 BOOL Display::DrvCopyBits(SurfaceRef target, SurfaceRef source, ClipRegion* clip, Translation* translation,
                           RECTL* destRect, POINTL* sourcePoint) {
     auto f = EntryOrMissing(Entry::DrvCopyBits, &DRVENABLEDATA::DrvCopyBits);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* t = Prepare(target);
+    SURFOBJ* s = Prepare(source);
+    const Area sourceArea = destRect ? AreaAt(sourcePoint, *destRect) : Area{};
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (!CheckBlit(Entry::DrvCopyBits, t, s, nullptr, destRect, destRect ? &sourceArea : nullptr, nullptr, 0xCCCC,
+                   clip, surfaceClip))
+        return 0;
     CLIPOBJ* c = Prepare(clip);
-    return f(t, Prepare(source), c, RecordOf(translation), destRect, sourcePoint);
+    return f(t, s, c, RecordOf(translation), destRect, sourcePoint);
 }
 
 BOOL Display::DrvAnyBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, ClipRegion* clip,
@@ -379,20 +465,35 @@ BOOL Display::DrvAnyBlt(SurfaceRef target, SurfaceRef source, SurfaceRef mask, C
                         POINTL* maskPoint, Brush* brush, POINTL* brushOrigin, ROP4 rop4, ULONG mode, ULONG flags) {
     auto f = EntryOrMissing(Entry::DrvAnyBlt, &DRVENABLEDATA::DrvAnyBlt);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* t = Prepare(target);
+    SURFOBJ* s = Prepare(source);
+    SURFOBJ* m = Prepare(mask);
+    const Area sourceArea = sourceRect ? AreaOf(*sourceRect) : Area{};
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (!CheckBlit(Entry::DrvAnyBlt, t, s, m, destRect, sourceRect ? &sourceArea : nullptr, maskPoint, rop4, clip,
+                   surfaceClip))
+        return 0;
     CLIPOBJ* c = Prepare(clip);
     BRUSHOBJ* b = Prepare(brush, t);
-    return f(t, Prepare(source), Prepare(mask), c, RecordOf(translation), halftoneOrigin, destRect, sourceRect,
-             maskPoint, b, brushOrigin, rop4, mode, flags);
+    return f(t, s, m, c, RecordOf(translation), halftoneOrigin, destRect, sourceRect, maskPoint, b, brushOrigin, rop4,
+             mode, flags);
 }
 
 BOOL Display::DrvTransparentBlt(SurfaceRef target, SurfaceRef source, ClipRegion* clip, Translation* translation,
                                 RECTL* destRect, RECTL* sourceRect, ULONG transparentColor) {
     auto f = EntryOrMissing(Entry::DrvTransparentBlt, &DRVENABLEDATA::DrvTransparentBlt);
     if (!f) return 0;
+    refusal_ = CallRefusal{};
     SURFOBJ* t = Prepare(target);
+    SURFOBJ* s = Prepare(source);
+    const Area sourceArea = sourceRect ? AreaOf(*sourceRect) : Area{};
+    std::unique_ptr<ClipRegion> surfaceClip;
+    if (!CheckBlit(Entry::DrvTransparentBlt, t, s, nullptr, destRect, sourceRect ? &sourceArea : nullptr, nullptr,
+                   0xCCCC, clip, surfaceClip))
+        return 0;
     CLIPOBJ* c = Prepare(clip);
-    return f(t, Prepare(source), c, RecordOf(translation), destRect, sourceRect, transparentColor);
+    return f(t, s, c, RecordOf(translation), destRect, sourceRect, transparentColor);
 }
 
 BOOL Display::DrvSetPalette(Palette* palette, FLONG flags, ULONG first, ULONG count) {

@@ -27,6 +27,17 @@
 // device's handle as dhpdev (see Bitmap::SetDevice). They return the driver's
 // raw result. A null slot in the table is not called: the wrapper returns 0
 // (null, nothing) and counts it in MissingEntryCalls(), and Error() names it.
+//
+// The drawing wrappers (DrvBitBlt, DrvAnyBlt, DrvTransparentBlt, DrvCopyBits,
+// DrvPaint, DrvStrokePath, DrvFillPath) keep the graphics subsystem's promise
+// that the driver draws only inside the target surface (see
+// surface_clipping.h): drawing that reaches beyond it gets a clip region that
+// keeps it inside, and a call whose source or mask area is not inside its
+// surface, or whose rectangle is too large for 32-bit coordinates, is refused
+// without calling the driver (the wrapper returns 0; Refused() tells why).
+// Drawing that stays inside its surface reaches the driver exactly as given.
+// DisplayOptions::clipToSurfaces = false passes every argument as given, for
+// tests that probe the driver with what the subsystem never sends.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +56,7 @@
 #include "host/path.h"
 #include "host/pixel_view.h"
 #include "host/png_image.h"
+#include "host/surface_clipping.h"
 #include "host/surface_ref.h"
 #include "host/translation.h"
 #include "platform.h"
@@ -118,6 +130,32 @@ struct DisplayOptions {
     bool callDisplayInit = true;
     ULONG engineVersion = DDI_DRIVER_VERSION;
     ULONG enableDataSize = DRVENABLEDATA_FULL_SIZE;
+    // The drawing wrappers clip to the target surface and refuse source and
+    // mask areas outside their surfaces, as the graphics subsystem does.
+    bool clipToSurfaces = true;
+};
+
+// The options of a Display whose drawing wrappers pass every argument as
+// given, for tests that probe the driver with rectangles and areas the
+// graphics subsystem would clip or refuse.
+inline DisplayOptions RawCallOptions() {
+    DisplayOptions options;
+    options.clipToSurfaces = false;
+    return options;
+}
+
+// Why a drawing wrapper refused a call instead of passing it to the driver.
+struct CallRefusal {
+    enum class Reason {
+        None,         // the driver was called
+        Destination,  // the destination rectangle's size does not fit in 32 bits
+        Source,       // the source area is not inside the source surface
+        Mask,         // the mask area is not inside the mask surface
+    };
+    Reason reason = Reason::None;
+    Area area;                    // the area refused
+    SIZEL surfaceSize{0, 0};      // the size of the surface it should lie in (Source, Mask)
+    std::string message;          // e.g. "DrvBitBlt: the source area ... is not inside the source surface (8 x 8)"
 };
 
 class Display {
@@ -136,6 +174,9 @@ public:
     bool Close();
     // The last failure, e.g. "DrvEnablePDEV returned null".
     const std::string& Error() const { return error_; }
+    // Why the last drawing call was refused; reason None when the driver
+    // was called.
+    const CallRefusal& Refused() const { return refusal_; }
 
     // Steps ---------------------------------------------------------------
     bool SetUpPlatform();
@@ -225,6 +266,22 @@ private:
     SURFOBJ* Prepare(const SurfaceRef& surface);
     CLIPOBJ* Prepare(ClipRegion* clip);
     BRUSHOBJ* Prepare(Brush* brush, SURFOBJ* target);
+    // The subsystem's side of a drawing call (see surface_clipping.h).
+    // Refuse records why a call is not made and returns false. CheckArea is
+    // false (refused) when `area` of a given surface lies outside it.
+    // ClipToTarget returns the clip to hand the driver for drawing over
+    // `extent` of `target`: `clip` itself, or a region kept in `holder`.
+    bool Refuse(Entry entry, CallRefusal::Reason reason, const Area& area, const SURFOBJ* surface,
+                const std::string& why);
+    bool CheckDestination(Entry entry, const RECTL& rect);
+    bool CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area);
+    ClipRegion* ClipToTarget(const SURFOBJ* target, const Area& extent, ClipRegion* clip,
+                             std::unique_ptr<ClipRegion>& holder) const;
+    // The checks of the blits: destination size, source and mask areas,
+    // then the clip. False when refused.
+    bool CheckBlit(Entry entry, const SURFOBJ* target, const SURFOBJ* source, const SURFOBJ* mask,
+                   const RECTL* destRect, const Area* sourceArea, const POINTL* maskPoint, ROP4 rop4,
+                   ClipRegion*& clip, std::unique_ptr<ClipRegion>& holder);
 
     DisplayOptions options_;
     DriverLibrary library_;
@@ -241,6 +298,7 @@ private:
     size_t surfacesLeftAtClose_ = 0;
     std::set<DeviceBitmap*> deviceBitmaps_;
     std::string error_;
+    CallRefusal refusal_;
 };
 
 }  // namespace kdxhost

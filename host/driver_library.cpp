@@ -1,6 +1,8 @@
 #include "host/driver_library.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -11,6 +13,29 @@ namespace {
 #ifndef KDX_DRIVER_PATH
 #define KDX_DRIVER_PATH "libkdxdisp.so"
 #endif
+#ifndef KDX_DRIVER_FILE_NAME
+#define KDX_DRIVER_FILE_NAME "libkdxdisp.so"
+#endif
+#ifndef KDX_PLATFORM_FILE_NAME
+#define KDX_PLATFORM_FILE_NAME "libkdx_platform.so"
+#endif
+
+// The folder of the platform library this process uses, "" when it cannot
+// be told. An installed kit keeps the driver in the same folder.
+std::string PlatformLibraryFolder() {
+    void* handle = dlopen(KDX_PLATFORM_FILE_NAME, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return {};
+    char origin[PATH_MAX] = {};
+    char folder[PATH_MAX] = {};
+    const bool known = dlinfo(handle, RTLD_DI_ORIGIN, origin) == 0 && realpath(origin, folder);
+    dlclose(handle);
+    return known ? folder : "";
+}
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 template <typename F>
 F Resolve(void* handle, const char* name, std::string& missing) {
@@ -27,6 +52,8 @@ F Resolve(void* handle, const char* name, std::string& missing) {
 std::string DriverLibrary::DefaultPath() {
     const char* fromEnvironment = std::getenv("KDX_DRIVER");
     if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+    const std::string folder = PlatformLibraryFolder();
+    if (!folder.empty() && IsFile(folder + "/" KDX_DRIVER_FILE_NAME)) return folder + "/" KDX_DRIVER_FILE_NAME;
     return KDX_DRIVER_PATH;
 }
 

@@ -24,7 +24,8 @@ public:
     DriverLibrary& operator=(const DriverLibrary&) = delete;
 
     // The driver's path: the environment variable KDX_DRIVER when set and not
-    // empty, otherwise the libkdxdisp.so of the build.
+    // empty; otherwise the libkdxdisp.so beside the platform library in use,
+    // where an installed kit has it; otherwise the libkdxdisp.so of the build.
     static std::string DefaultPath();
 
     // True while the file at `path` is loaded in this process (dlopen with

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
@@ -175,6 +177,109 @@ HRESULT DrawLineWords(const LineParams& p, const PixelOperations& ops, int32_t b
     return S_OK;
 }
 
+// Lines whose every pixel uses the same valid raster operation, on 8, 16 and
+// 32 bits per pixel with the pixels aligned in memory: each pixel is read (if
+// the operation needs the destination) and written on its own, which gives
+// the same pixels as the word cache, since the operation works bit by bit and
+// only the pixel's own bits change. The error term runs in 32 bits, which a
+// record whose error term lies in [-majorDelta, 0) with
+// 0 <= minorDelta <= majorDelta never leaves.
+struct SolidLine {
+    uint8_t* at;
+    ptrdiff_t majorStep;
+    ptrdiff_t minorStep;
+    int32_t count;
+    int32_t error;
+    int32_t minorDelta;
+    int32_t majorDelta;
+};
+
+template <typename Pixel, bool ReadsDest>
+void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
+    // Every pixel address is aligned for the pixel (the caller checked the
+    // surface), which the copies are told, so that they are single loads
+    // and stores on a core without unaligned access.
+    const auto plot = [&](uint8_t* at) {
+        Pixel pixel = xorMask;
+        if constexpr (ReadsDest) {
+            std::memcpy(&pixel, std::assume_aligned<sizeof(Pixel)>(at), sizeof pixel);
+            pixel = static_cast<Pixel>((pixel & andMask) ^ xorMask);
+        }
+        std::memcpy(std::assume_aligned<sizeof(Pixel)>(at), &pixel, sizeof pixel);
+    };
+    uint8_t* at = line.at;
+    if (line.minorDelta == 0) {
+        for (int32_t k = line.count; k > 0; --k, at += line.majorStep) plot(at);
+        return;
+    }
+    int32_t error = line.error;
+    for (int32_t k = line.count;;) {
+        plot(at);
+        if (--k == 0) break;
+        error += line.minorDelta;
+        const bool minor = error >= 0;
+        at += line.majorStep + (minor ? line.minorStep : 0);
+        error -= minor ? line.majorDelta : 0;
+    }
+}
+
+template <typename Pixel>
+void DrawSolidOfDepth(const SolidLine& line, const Rop2Masks& masks, uint32_t solidColor) {
+    const uint32_t pen = solidColor & PixelMask(8 * sizeof(Pixel));
+    const Pixel andMask = static_cast<Pixel>((pen & masks.andWithPen) ^ masks.andConstant);
+    const Pixel xorMask = static_cast<Pixel>((pen & masks.xorWithPen) ^ masks.xorConstant);
+    if (andMask == 0) {
+        DrawSolid<Pixel, false>(line, andMask, xorMask);
+    } else {
+        DrawSolid<Pixel, true>(line, andMask, xorMask);
+    }
+}
+
+// Draws the line with the solid loop when it qualifies; false otherwise.
+bool DrawSolidLine(const LineParams& p, int32_t bpp) {
+    if (bpp != 8 && bpp != 16 && bpp != 32) return false;
+    // The raster operation of every pixel: one style bit for all of them.
+    uint32_t code;
+    const uint32_t foreground = p.mix & 0xFFu;
+    const uint32_t background = static_cast<uint32_t>(p.mix >> 8);
+    if (foreground == background || p.styleMask == 0) {
+        code = foreground;
+    } else if (p.styleMask == 0xFFFFFFFFu) {
+        code = background;
+    } else {
+        return false;
+    }
+    if (!IsValidRop2(code)) return false;
+    const ptrdiff_t bytesPerPixel = bpp / 8;
+    const ptrdiff_t stride = p.dest->stride;
+    if ((reinterpret_cast<uintptr_t>(p.dest->bits) | static_cast<uintptr_t>(stride)) % bytesPerPixel != 0) {
+        return false;
+    }
+    if (p.minorDelta != 0 &&
+        (p.minorDelta < 0 || p.minorDelta > p.majorDelta || p.errorTerm >= 0 || p.errorTerm < -p.majorDelta)) {
+        return false;
+    }
+
+    const OctantSteps& steps = stepsByOctant[p.octant];
+    SolidLine line;
+    line.at = p.dest->bits + static_cast<ptrdiff_t>(p.yStart) * stride + static_cast<ptrdiff_t>(p.xStart) * bytesPerPixel;
+    line.majorStep = bytesPerPixel * steps.majorX + stride * steps.majorY;
+    line.minorStep = bytesPerPixel * steps.minorX + stride * steps.minorY;
+    line.count = p.pixelCount;
+    line.error = p.errorTerm;
+    line.minorDelta = p.minorDelta;
+    line.majorDelta = p.majorDelta;
+    const Rop2Masks& masks = rop2MasksByCode[code];
+    if (bpp == 8) {
+        DrawSolidOfDepth<uint8_t>(line, masks, p.solidColor);
+    } else if (bpp == 16) {
+        DrawSolidOfDepth<uint16_t>(line, masks, p.solidColor);
+    } else {
+        DrawSolidOfDepth<uint32_t>(line, masks, p.solidColor);
+    }
+    return true;
+}
+
 }  // namespace
 
 HRESULT DrawLine(DisplayEngine* engine, const LineParams* params) {
@@ -188,6 +293,7 @@ HRESULT DrawLine(DisplayEngine* engine, const LineParams* params) {
     if (bpp == 0) return E_INVALIDARG;
     if (p.pixelCount <= 0) return S_OK;
 
+    if (DrawSolidLine(p, bpp)) return S_OK;
     const PixelOperations ops = OperationsOfMix(p.mix);
     if (bpp == 24) return DrawLine24(p, ops);
     return DrawLineWords(p, ops, bpp);

@@ -18,81 +18,132 @@ UINT EdgeBytes(int64_t n) {
 int64_t RoundUpToRow(int64_t y) { return (y + 15) & ~int64_t{15}; }
 
 // One row of the integer DDA: x moves by step plus the carry of the remainder,
-// keeping error in (-height, 0], so x stays the exact x rounded up.
+// keeping error in (-height, 0], so x stays the exact x rounded up. A
+// negative remainder can only carry downwards and a non-negative one only
+// upwards, so the two tests need not look at its sign; they are written
+// without branches, as the carries of a steep edge come in no pattern.
 void StepOnce(int64_t& x, int64_t& error, int64_t step, int64_t remainder, int64_t height) {
     x += step;
     error += remainder;
-    if (remainder < 0 && error <= -height) {
-        error += height;
-        x -= 1;
-    } else if (remainder >= 0 && error > 0) {
-        error -= height;
-        x += 1;
+    const int64_t up = error > 0 ? 1 : 0;
+    const int64_t down = error <= -height ? 1 : 0;
+    x += up - down;
+    error += (down - up) * height;
+}
+
+// Edge lists are put in order by a stable merge sort on their own links: no
+// memory beyond the edges is needed, and equal keys keep the order the list
+// had, which is what inserting each edge in front of the first one with a
+// greater or equal key, or swapping neighbours whose key is strictly
+// greater, gives.
+
+// Merges two ordered lists; on equal keys the edges of `a` come first.
+template <auto Link, typename Key>
+Edge* MergeLists(Edge* a, Edge* b, Key key) {
+    Edge* head = nullptr;
+    Edge** tail = &head;
+    while (a && b) {
+        if (key(b) < key(a)) {
+            *tail = b;
+            tail = &(b->*Link);
+            b = b->*Link;
+        } else {
+            *tail = a;
+            tail = &(a->*Link);
+            a = a->*Link;
+        }
     }
+    *tail = a ? a : b;
+    return head;
 }
 
-// Inserts edge in front of the first edge whose key is greater than or equal
-// to its own; equal keys therefore end up in reverse storage order.
-template <typename Key, typename Next>
-void InsertOrdered(Edge*& head, Edge* edge, Key key, Next next) {
-    Edge** link = &head;
-    while (*link && key(*link) < key(edge)) link = &next(*link);
-    next(edge) = *link;
-    *link = edge;
+// Stable sort of a list by key. The list is cut into its non-decreasing runs
+// and the runs are merged like the digits of a binary counter: bins[i] holds
+// 2^i runs merged, always earlier in the list than the run being added. A
+// sorted list is one run and costs one pass; n edges take O(n log runs).
+template <auto Link, typename Key>
+Edge* CutRun(Edge*& list, Key key) {
+    Edge* const run = list;
+    Edge* last = list;
+    while (last->*Link && !(key(last->*Link) < key(last))) last = last->*Link;
+    list = last->*Link;
+    last->*Link = nullptr;
+    return run;
 }
 
+template <auto Link, typename Key>
+Edge* SortList(Edge* list, Key key) {
+    if (!list) return nullptr;
+    Edge* run = CutRun<Link>(list, key);
+    if (!list) return run;  // already in order
+    // 2^32 runs would need more edges than a table can hold.
+    Edge* bins[32] = {};
+    int32_t used = 0;
+    for (;;) {
+        int32_t i = 0;
+        for (; i < used && bins[i]; ++i) {
+            run = MergeLists<Link>(bins[i], run, key);
+            bins[i] = nullptr;
+        }
+        bins[i] = run;
+        if (i == used) ++used;
+        if (!list) break;
+        run = CutRun<Link>(list, key);
+    }
+    // Lower bins hold the later edges.
+    Edge* result = nullptr;
+    for (int32_t i = 0; i < used; ++i) {
+        if (bins[i]) result = result ? MergeLists<Link>(bins[i], result, key) : bins[i];
+    }
+    return result;
+}
+
+struct FirstRowOf {
+    int32_t operator()(const Edge* e) const { return e->firstRow; }
+};
+struct EndRowOf {
+    int32_t operator()(const Edge* e) const { return e->endRow; }
+};
+struct XOf {
+    int64_t operator()(const Edge* e) const { return e->x; }
+};
+
+// Both lists hold every edge, ordered by their key; edges with equal keys
+// end up in reverse storage order, as if each had been put in front of the
+// first edge whose key is greater than or equal to its own.
 void BuildLists(EdgeTable* table) {
-    table->startList = nullptr;
-    table->endList = nullptr;
+    Edge* byStart = nullptr;
+    Edge* byEnd = nullptr;
     for (int32_t i = 0; i < table->edgeCount; ++i) {
         Edge* edge = &table->edges[i];
-        InsertOrdered(
-            table->startList, edge, [](const Edge* e) { return e->firstRow; },
-            [](Edge* e) -> Edge*& { return e->nextByStart; });
-        InsertOrdered(
-            table->endList, edge, [](const Edge* e) { return e->endRow; },
-            [](Edge* e) -> Edge*& { return e->nextByEnd; });
-        if (!edge->nextByEnd) table->endRow = edge->endRow;
+        edge->nextByStart = byStart;
+        byStart = edge;
+        edge->nextByEnd = byEnd;
+        byEnd = edge;
     }
+    table->startList = SortList<&Edge::nextByStart>(byStart, FirstRowOf{});
+    table->endList = SortList<&Edge::nextByEnd>(byEnd, EndRowOf{});
+    Edge* tail = table->endList;
+    while (tail->nextByEnd) tail = tail->nextByEnd;
+    table->endRow = tail->endRow;
     table->firstRow = table->startList->firstRow;
 }
 
-void Activate(Edge*& active, Edge* edge) {
-    edge->x = edge->startX;
-    edge->error = edge->startError;
-    Edge** link = &active;
-    while (*link && (*link)->x < edge->x) link = &(*link)->nextActive;
-    edge->nextActive = *link;
-    *link = edge;
-}
-
-void Retire(Edge*& active, Edge* edge) {
-    for (Edge** link = &active; *link; link = &(*link)->nextActive) {
-        if (*link == edge) {
-            *link = edge->nextActive;
-            edge->nextActive = nullptr;
-            return;
-        }
-    }
-}
-
-// Repeated passes swapping neighbours whose x is strictly greater than the
-// next one's; the list is nearly sorted from row to row.
-void SortActive(Edge*& active) {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (Edge** link = &active; *link && (*link)->nextActive; link = &(*link)->nextActive) {
-            Edge* a = *link;
-            Edge* b = a->nextActive;
-            if (a->x > b->x) {
-                a->nextActive = b->nextActive;
-                b->nextActive = a;
-                *link = b;
-                swapped = true;
-            }
-        }
-    }
+// Puts an edge at its x and error term `rows` rows below its first row, as
+// `rows` steps of the DDA would. Every step keeps
+//
+//     error = startError + k * stepRemainder - c * height,   in (-height, 0],
+//     x     = startX + k * stepX + c,
+//
+// after k steps, where c counts the carries; so c is the ceiling of
+// (startError + k * stepRemainder) / height. Magnitudes: rows is below the
+// edge's height in rows (dy / 16), so rows * stepX stays within |dx| <= 2^32
+// and rows * stepRemainder below 2^28 * 2^32.
+void AdvanceBy(Edge* edge, int64_t rows) {
+    const int64_t t = edge->startError + rows * edge->stepRemainder;
+    const int64_t carries = t / edge->height + (t % edge->height > 0 ? 1 : 0);
+    edge->x = edge->startX + rows * edge->stepX + carries;
+    edge->error = t - carries * edge->height;
 }
 
 // Pixel column of the first pixel centre at or right of a 28.4 x.
@@ -173,6 +224,134 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
 
 namespace {
 
+// The edges that start on a row, at their first x, in the order they go in
+// front of the active edges with equal x: each in front of all active edges
+// with its x, the latest in front of the earlier ones.
+Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
+    Edge* entering = nullptr;
+    for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
+        starting->x = starting->startX;
+        starting->error = starting->startError;
+        starting->nextActive = entering;
+        entering = starting;
+    }
+    return SortList<&Edge::nextActive>(entering, XOf{});
+}
+
+// The spans of one row, found edge by edge in order of x: a span opens at
+// the edge where the winding leaves 0 and closes at the edge where it
+// returns to 0, covering the pixels whose centres lie at or right of the
+// first and left of the closing edge, within the clip rectangle when there
+// is one. Each span is one call of the blit function.
+struct RowSpans {
+    BltParams* blit;
+    DisplayEngine* engine;
+    const RECTL* clip;
+    RECTL* span;  // the record's destination rectangle, top and bottom set
+    int32_t winding = 0;
+    int64_t openX = 0;
+
+    // Counts the edge in; the blit function's status when it failed.
+    HRESULT Cross(const Edge* edge) {
+        if (winding == 0) openX = edge->x;
+        winding += edge->direction;
+        if (winding != 0) return S_OK;
+        LONG left = ColumnAtOrRight(openX);
+        LONG right = ColumnAtOrRight(edge->x);
+        if (clip) {
+            left = std::max(left, clip->left);
+            right = std::min(right, clip->right);
+        }
+        if (left >= right) return S_OK;
+        span->left = left;
+        span->right = right;
+        return blit->blitFunction(engine, blit);
+    }
+};
+
+// Paints the spans of the active list's row and moves the list on to the
+// next row, in one walk along it: drops the edges that end at or above the
+// next row, steps the others, and puts them in order of x together with the
+// edges entering on that row (already in order). Returns the first failing
+// blit status at once (the list is then left unfinished), or E_INVALIDARG
+// when the row's winding does not return to 0.
+//
+// The order is that of a stable sort: equal x keep their order, entering
+// edges in front. Edges that cross between two rows are mostly neighbours, so
+// the walk makes one pass of swaps of neighbours whose x is strictly greater
+// than the next one's: an edge moving right is carried along as far as it
+// goes. An edge that still falls below the last one placed must move further
+// back; it is set aside. Every edge placed with an x equal to one set aside
+// came before it, so on equal x the placed edges go first. The edges set
+// aside are sorted, merged with the entering edges (entering first on equal
+// x), and the result is merged into the placed edges in one pass.
+HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
+    Edge* placed = nullptr;
+    Edge** placedTail = &placed;
+    Edge* aside = nullptr;
+    Edge** asideTail = &aside;
+    int64_t lastX = INT64_MIN;
+    const auto place = [&](Edge* edge) {
+        if (edge->x >= lastX) {
+            lastX = edge->x;
+            *placedTail = edge;
+            placedTail = &edge->nextActive;
+        } else {
+            *asideTail = edge;
+            asideTail = &edge->nextActive;
+        }
+    };
+    Edge* carried = nullptr;
+    for (Edge* edge = active; edge;) {
+        const HRESULT status = spans.Cross(edge);
+        if (FAILED(status)) return status;
+        // Links are rewritten as the edges are placed; those of edges that
+        // end here are never followed again.
+        Edge* const next = edge->nextActive;
+        if (edge->endRow > nextRow) {
+            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+            if (!carried) {
+                carried = edge;
+            } else if (carried->x > edge->x) {
+                place(edge);
+            } else {
+                place(carried);
+                carried = edge;
+            }
+        }
+        edge = next;
+    }
+    if (carried) place(carried);
+    *placedTail = nullptr;
+    *asideTail = nullptr;
+    if (spans.winding != 0) return E_INVALIDARG;
+
+    if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
+    if (!entering) {
+        active = placed;
+        return S_OK;
+    }
+    // Only the edges entering on this row start on it.
+    Edge* merged = nullptr;
+    Edge** tail = &merged;
+    Edge* a = entering;
+    Edge* b = placed;
+    while (a && b) {
+        if (a->x < b->x || (a->x == b->x && a->firstRow == nextRow)) {
+            *tail = a;
+            tail = &a->nextActive;
+            a = a->nextActive;
+        } else {
+            *tail = b;
+            tail = &b->nextActive;
+            b = b->nextActive;
+        }
+    }
+    *tail = a ? a : b;
+    active = merged;
+    return S_OK;
+}
+
 HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
     if (table->edgeCount < 1) return S_OK;
     if (!table->startList) BuildLists(table);
@@ -186,51 +365,36 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
     Edge*& active = table->activeList;
     active = nullptr;
     Edge* starting = table->startList;
-    Edge* ending = table->endList;
-    for (int32_t row = table->firstRow; row < table->endRow && (!clip || row < clip->bottom); ++row) {
+    int32_t row = table->firstRow;
+    if (clip && clip->top > row) {
+        // The rows above the clip rectangle paint nothing: start at its top
+        // row, with the edges that end above it passed over and every edge
+        // that crosses it put straight at its x there. Edges with equal x
+        // there are ordered as if they had all started on that row.
+        row = clip->top;
+        Edge* crossing = nullptr;
+        for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
+            if (starting->endRow <= row) continue;
+            AdvanceBy(starting, static_cast<int64_t>(row) - starting->firstRow);
+            starting->nextActive = crossing;
+            crossing = starting;
+        }
+        active = SortList<&Edge::nextActive>(crossing, XOf{});
+    } else {
+        active = EdgesStartingOn(starting, row);
+    }
+
+    for (; row < table->endRow && (!clip || row < clip->bottom); ++row) {
         span.top = row;
         span.bottom = row + 1;
 
-        while (starting && starting->firstRow <= row) {
-            Activate(active, starting);
-            starting = starting->nextByStart;
-        }
-        while (ending && ending->endRow <= row) {
-            Retire(active, ending);
-            ending = ending->nextByEnd;
-        }
-        SortActive(active);
-
-        if (!clip || row >= clip->top) {
-            Edge* first = active;
-            while (first) {
-                int32_t winding = 0;
-                Edge* closing = first;
-                for (;;) {
-                    winding += closing->direction;
-                    if (winding == 0) break;
-                    closing = closing->nextActive;
-                    if (!closing) return E_INVALIDARG;
-                }
-                LONG left = ColumnAtOrRight(first->x);
-                LONG right = ColumnAtOrRight(closing->x);
-                if (clip) {
-                    left = std::max(left, clip->left);
-                    right = std::min(right, clip->right);
-                }
-                if (left < right) {
-                    span.left = left;
-                    span.right = right;
-                    const HRESULT status = blit->blitFunction(engine, blit);
-                    if (FAILED(status)) return status;
-                }
-                first = closing->nextActive;
-            }
-        }
-
-        for (Edge* edge = active; edge; edge = edge->nextActive) {
-            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
-        }
+        // The walk starts no higher than the clip rectangle's top row, so
+        // every row it reaches is painted.
+        RowSpans spans{blit, engine, clip, &span};
+        Edge* const entering =
+            starting && starting->firstRow <= row + 1 ? EdgesStartingOn(starting, row + 1) : nullptr;
+        const HRESULT status = PaintAndStep(active, row + 1, entering, spans);
+        if (FAILED(status)) return status;
     }
     return S_OK;
 }

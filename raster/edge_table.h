@@ -56,6 +56,3 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1);
 // inside clip when one is given. 0, the first failing blit status, or
 // E_INVALIDARG when a row's winding does not return to 0.
 HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine);
-
-BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
-                 FLONG options);

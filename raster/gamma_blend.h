@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// One record for the whole process. Masks and shifts are set by the first
-// per-channel glyph blit and never recomputed; the targets are rewritten at
-// the start of every per-channel glyph blit.
+// One record for the whole process. Masks and shifts follow the depth of the
+// destination: they are set by the first per-channel glyph blit and set again
+// only when a blit of another depth comes; the targets are rewritten at the
+// start of every per-channel glyph blit.
 struct GammaBlendState {
     uint32_t redMask;
     uint32_t greenMask;
@@ -25,13 +26,23 @@ struct GammaBlendState {
     uint32_t greenTarget;
     uint32_t blueTarget;
     uint8_t initialised;  // 0 until InitGammaState has run; never cleared
+    // The destination depth the masks and shifts are for.
+    int32_t depth;
+    // The screen's masks as the registered provider gave them, asked once.
+    uint32_t screenMasks[3];
+    uint8_t screenMasksRead;
 };
 
 extern GammaBlendState gammaBlendState;
 
-// Takes the masks from the registered colour-mask provider, or, when there is
-// none, from the depth (16: 5-6-5; 24 and 32: 8-8-8), and derives the shifts.
+// Takes the masks by the destination's depth and derives the shifts: for the
+// screen's depth (16) the registered colour-mask provider's, or 5-6-5 when
+// there is none; 8-8-8 for 24 and 32. The provider describes the screen and
+// is asked once, at the first 16-bit blend.
 void InitGammaState(int32_t depth);
+
+// Runs InitGammaState unless the masks are already those of `depth`.
+void PrepareGammaState(int32_t depth);
 
 // Splits the text colour into the three targets.
 void SetGammaTarget(uint32_t textColor);
@@ -39,3 +50,10 @@ void SetGammaTarget(uint32_t textColor);
 // The pixel blended towards the targets at coverage 1 to 14; bits outside the
 // three masks come out 0.
 uint32_t BlendPixelGamma(uint32_t pixel, uint32_t coverage);
+
+// One channel of that blend (0 red, 1 green, 2 blue) for many pixels at once:
+// results[f] = the channel's bits of BlendPixelGamma(f << fieldShift,
+// coverage) for f from 0 to count - 1. (BlendPixelGamma is the OR of its
+// three channels, and a channel's bits depend only on the pixel's bits under
+// that channel's mask.)
+void BlendChannelGamma(int channel, uint32_t coverage, uint32_t fieldShift, uint32_t count, uint16_t* results);

@@ -1,20 +1,34 @@
-// Stroking a path with one-pixel-wide cosmetic lines.
+// Stroking a path with one-pixel-wide cosmetic lines: the walk over the
+// path's segments within one clip rectangle at a time, each segment converted,
+// clipped and handed to the line function of the line record.
 #pragma once
 
 #include "platform.h"
+#include "raster/line_clipping.h"
+#include "raster/line_params.h"
 
 class DisplayEngine;
-class EngineSurface;
 
-// The driver entry point: draws the outline of the path on the destination
-// with the brush's solid colour, the mix and the style of the line
-// attributes, within the clip. The transform and the brush origin are not
-// used. TRUE when the whole path was processed.
-BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
-                   POINTL* brushOrigin, LINEATTRS* attributes, MIX mix);
+class PathStroker {
+public:
+    // The path is read through the two path callbacks; the line record is
+    // ready (PrepareLine has installed its line function).
+    PathStroker(DisplayEngine* engine, PATHOBJ* path, const ENGCALLBACKS& callbacks, LineParams& line)
+        : engine_(engine), path_(path), callbacks_(callbacks), line_(line) {}
 
-// The stroker behind DrvStrokePath, on a destination already wrapped as an
-// engine surface and with the callbacks it reaches the path and the clip
-// through.
-BOOL StrokePath(DisplayEngine* engine, EngineSurface* dest, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
-                LINEATTRS* attributes, MIX mix, const ENGCALLBACKS& callbacks);
+    // Strokes the whole path once, clipped to `rect` (not clipped when null).
+    // False when the line function failed.
+    bool StrokeWithin(const RECTL* rect);
+
+private:
+    bool DrawSegment(const POINTFIX& start, const POINTFIX& end);
+
+    DisplayEngine* engine_;
+    PATHOBJ* path_;
+    const ENGCALLBACKS& callbacks_;
+    LineParams& line_;
+    const RECTL* rect_ = nullptr;
+    // Built for each clip rectangle before it is read; left unset until then, as
+    // clearing its 256 bytes for every call would cost more than a short line.
+    OrientedClip orientedClip_;
+};

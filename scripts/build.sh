@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds one variant of the project into build/<variant>.
+# Configures and builds one variant of the project into build/<variant>:
+# everything, or only the targets named after the variant.
 #   normal  the usual build (g++ by default; CXX=clang++ for clang)
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer
 #   m32     a 32-bit build, as the device is a 32-bit little-endian machine
 #   clang   the usual build with clang++
 #   arm     a cross build for the device's architecture (32-bit ARM EABI,
 #           ARMv5TE); its tests run under qemu-user
-# KDX_WERROR=1 in the environment makes warnings errors (the normal and clang
-# builds of the test command use it). KDX_JOBS caps the parallel jobs (default:
+# The normal, clang and arm builds treat warnings as errors, as the test
+# command builds them, unless KDX_WERROR=0: every command that builds one of
+# them (demo, test, bench, update-golden) gives it the same configuration and
+# goes on from what another built. KDX_JOBS caps the parallel jobs (default:
 # one per core).
 set -euo pipefail
 
 variant=${1:-normal}
+targets=("${@:2}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/$variant"
 
@@ -32,9 +36,9 @@ case "$variant" in
   *) echo "build: unknown variant '$variant' (normal, asan, m32, clang or arm)" >&2; exit 2 ;;
 esac
 case "$variant" in
-  normal|clang|arm) [ "${KDX_WERROR:-0}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
+  normal|clang|arm) [ "${KDX_WERROR:-1}" = 1 ] && args+=(-DKDX_WERROR=ON) ;;
 esac
 
 mkdir -p "$root/build"
 cmake "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}"
+cmake --build "$build" -j "${KDX_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

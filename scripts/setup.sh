@@ -11,6 +11,7 @@ packages=(
   g++-arm-linux-gnueabi qemu-user
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   valgrind
+  libsdl2-dev libx11-dev xvfb xdotool x11-apps
 )
 
 missing=()

@@ -12,8 +12,10 @@ variants=("$@")
 if [ ${#variants[@]} -eq 0 ]; then variants=(normal asan m32 clang arm); fi
 export KDX_WERROR=${KDX_WERROR:-1}
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A sanitizer report ends a program with status 99, distinct from every
+# status kdx-sim gives a script (0 to 5), so it cannot pass for one.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=99}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:exitcode=99}
 
 status=0
 for v in "${variants[@]}"; do

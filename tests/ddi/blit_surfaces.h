@@ -145,7 +145,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    kdxhost::Display display;
+    // The driver's own handling of every rectangle is under test: the
+    // arguments go to it as given, unclipped.
+    kdxhost::Display display{kdxhost::RawCallOptions()};
 };
 
 }  // namespace blittest

@@ -159,9 +159,10 @@ TEST_F(DeviceEnable, CachesThatCannotBeMadeRefuseTheEnableUntilTheyCan) {
     const size_t baseline = kdxplatform::LiveAllocations();
     // With the engine made by the mode list, the next allocations are the
     // colour caches'. Whichever of them fails, the enable fails before any
-    // record is written, and the next one tries again.
-    ASSERT_TRUE(display.QueryModes()) << display.Error();
+    // record is written, and the next one tries again. A failed enable
+    // releases the engine too, so each try starts with the mode list.
     for (int n : {1, 2, 3}) {
+        ASSERT_TRUE(display.QueryModes()) << display.Error();
         kdxplatform::FailNthAllocation(n);
         ModeRecord record = display.Modes().front();
         EXPECT_EQ(Enable(record, &info), nullptr) << "allocation " << n;

@@ -181,6 +181,7 @@ TEST_P(LongPath, KeepsTheFirst255Characters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongPath,
-                         ::testing::Values(size_t{254}, size_t{255}, size_t{256}, size_t{300}, size_t{1000}));
+                         ::testing::Values(size_t{254}, size_t{255}, size_t{256}, size_t{300}, size_t{1000}),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
 
 }  // namespace

@@ -280,3 +280,116 @@ TEST_F(FillWinding, LargeCoordinatesClippedToTheBitmapAreExact) {
 }
 
 }  // namespace
+
+namespace {
+
+// Figures whose corners lie near the ends of the 28.4 range, +-2^31, with one
+// corner on the bitmap, filled under 60 clip rectangles: every rectangle
+// starts at its own top row, some 2^27 rows below the figure's top, and its
+// pixels are exactly those of the point test.
+TEST_F(FillWinding, FarCornersUnderManyClipRectanglesAreExact) {
+    constexpr int32_t w = 40, h = 30;
+    constexpr int64_t nearMax = INT32_MAX, nearMin = INT32_MIN;
+    Bitmap bitmap(w, h, BMF_16BPP);
+    std::vector<RECTL> cells;
+    for (int32_t y = 0; y < h; y += 5)
+        for (int32_t x = 0; x < w; x += 4) cells.push_back(RECTL{x, y, x + 4, y + 5});
+    std::mt19937 random(31);
+    std::shuffle(cells.begin(), cells.end(), random);
+    ASSERT_EQ(cells.size(), 60u);
+    const struct {
+        const char* name;
+        Figure figure;
+    } cases[] = {
+        {"top left and top right far, one corner on the bitmap",
+         {{nearMin, nearMin + 7}, {nearMax - 3, nearMin}, {16 * 25 + 5, 16 * 20 + 9}}},
+        {"bottom corners far",
+         {{16 * 3 + 1, 16 * 4 + 2}, {nearMax, nearMax - 11}, {nearMin + 5, nearMax}}},
+        {"far on the left, above and below",
+         {{nearMin, nearMin}, {16 * 30 + 7, 16 * 15 + 3}, {nearMin + 1, nearMax}}},
+        {"a sliver from the far top right",
+         {{nearMax, nearMin}, {16 * 10, 16 * 28 + 4}, {16 * 12 + 15, 16 * 28 + 4}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Figure> figures = {c.figure};
+        int inside = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) inside += Inside(figures, x, y);
+        ASSERT_GT(inside, 0) << c.name;
+        ASSERT_LT(inside, w * h) << c.name;
+
+        FillRandom(bitmap.Pixels(), 77);
+        const Picture expected = Painted(Snapshot(bitmap.Pixels()), w,
+                                         [&](int32_t x, int32_t y) { return Inside(figures, x, y); },
+                                         [](uint32_t) { return 0x001Fu; });
+        ClipRegion clip(cells);
+        Path path;
+        AddFigures(path, figures);
+        Brush brush(0x001F);
+        ASSERT_EQ(display.DrvFillPath(&bitmap, &path, &clip, &brush, nullptr, copyPen, 0), TRUE) << c.name;
+        EXPECT_TRUE(SurfaceIs(bitmap.Pixels(), expected, c.name)) << c.name;
+        EXPECT_TRUE(bitmap.GuardsIntact()) << c.name;
+    }
+}
+
+// The fill rule row by row, for figures of very many edges: on each row every
+// edge that crosses it adds its direction from the first pixel centre at or
+// right of its crossing on, and a running sum gives each pixel's winding.
+// The crossing column is the least c with (16c - a.x) dy >= (Y - a.y) dx.
+std::vector<bool> InsideByRows(const std::vector<Figure>& figures, int32_t width, int32_t height) {
+    std::vector<bool> inside(static_cast<size_t>(width) * height, false);
+    std::vector<int> change(static_cast<size_t>(width) + 1);
+    for (int32_t row = 0; row < height; ++row) {
+        std::fill(change.begin(), change.end(), 0);
+        const int64_t Y = 16 * int64_t{row};
+        for (const Figure& figure : figures) {
+            for (size_t i = 0; i < figure.size(); ++i) {
+                Point a = figure[i];
+                Point b = figure[(i + 1) % figure.size()];
+                int direction = 1;
+                if (a.y > b.y) std::swap(a, b), direction = -1;
+                if (a.y == b.y || Y < a.y || Y >= b.y) continue;
+                const int64_t dy = b.y - a.y;
+                const int64_t n = a.x * dy + (Y - a.y) * (b.x - a.x);
+                const int64_t column = n / (16 * dy) + (n % (16 * dy) > 0 ? 1 : 0);
+                change[static_cast<size_t>(std::clamp<int64_t>(column, 0, width))] += direction;
+            }
+        }
+        int winding = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            winding += change[static_cast<size_t>(x)];
+            inside[static_cast<size_t>(row) * width + x] = winding != 0;
+        }
+    }
+    return inside;
+}
+
+// A zig-zag of 100 000 points across a bitmap, in records of a few points
+// each, as a subsystem hands a long path over: every edge crosses nearly every row, all of them
+// start on the same row, and they are ordered and filled in a time that grows
+// with n log n, not n^2.
+TEST_F(FillWinding, ZigzagOfAHundredThousandPoints) {
+    constexpr int32_t w = 48, h = 20;
+    constexpr int64_t n = 100000;
+    Figure zigzag;
+    for (int64_t i = 0; i < n; ++i) zigzag.push_back({i * 16 * w / n, i % 2 ? 16 * 18 + 3 : 16 * 1 + 5});
+    zigzag.push_back({16 * w, 16 * h - 8});
+    zigzag.push_back({0, 16 * h - 8});
+    const std::vector<Figure> figures = {zigzag};
+    const std::vector<bool> inside = InsideByRows(figures, w, h);
+    ASSERT_GT(std::count(inside.begin(), inside.end(), true), 0);
+    ASSERT_GT(std::count(inside.begin(), inside.end(), false), 0);
+
+    Bitmap bitmap(w, h, BMF_8BPP);
+    FillRandom(bitmap.Pixels(), 5);
+    const Picture expected = Painted(Snapshot(bitmap.Pixels()), w,
+                                     [&](int32_t x, int32_t y) { return inside[static_cast<size_t>(y) * w + x]; },
+                                     [](uint32_t) { return 0xA5u; });
+    Path path;
+    AddFigures(path, figures, PathShape{true, 7});
+    Brush brush(0xA5);
+    ASSERT_EQ(display.DrvFillPath(&bitmap, &path, nullptr, &brush, nullptr, copyPen, 0), TRUE);
+    EXPECT_TRUE(SurfaceIs(bitmap.Pixels(), expected, "zigzag"));
+}
+
+}  // namespace

@@ -32,12 +32,41 @@ constexpr MIX xorPen = 0x0707;   // R2_XORPEN both
 constexpr FLONG alternateFill = 1;  // FP_ALTERNATEMODE
 constexpr FLONG windingFill = 2;    // FP_WINDINGMODE
 
+// Exact products of two 64-bit values, for comparing them: a sign and a
+// 128-bit magnitude in two halves.
+struct WideProduct {
+    bool negative;
+    uint64_t high, low;
+};
+
+inline WideProduct Multiply(int64_t a, int64_t b) {
+    const uint64_t x = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+    const uint64_t y = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+    const uint64_t x0 = x & 0xFFFFFFFFu, x1 = x >> 32, y0 = y & 0xFFFFFFFFu, y1 = y >> 32;
+    const uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    const WideProduct product{(a < 0) != (b < 0), p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
+                              (p00 & 0xFFFFFFFFu) | (middle << 32)};
+    if (product.high == 0 && product.low == 0) return WideProduct{false, 0, 0};
+    return product;
+}
+
+// a * b >= c * d, exactly.
+inline bool ProductAtLeast(int64_t a, int64_t b, int64_t c, int64_t d) {
+    const WideProduct p = Multiply(a, b);
+    const WideProduct q = Multiply(c, d);
+    if (p.negative != q.negative) return q.negative;
+    const bool pLarger = p.high != q.high ? p.high > q.high : p.low > q.low;
+    const bool equal = p.high == q.high && p.low == q.low;
+    return equal || (pLarger != p.negative);
+}
+
 // Non-zero winding at the centre (16 px, 16 py) with the left and top
 // boundaries inside: the edge from a to b, taken with a above b, counts when
 // a.y <= Y < b.y and it crosses the row at or left of X, that is
 // (X - a.x) * (b.y - a.y) >= (Y - a.y) * (b.x - a.x); it counts +1 when the
-// figure runs down along it and -1 when it runs up. The products stay below
-// 2^63 for coordinates within 2^30 of the pixels.
+// figure runs down along it and -1 when it runs up. The products are taken
+// exactly, so any 28.4 coordinates will do.
 inline int Winding(const std::vector<Figure>& figures, int64_t px, int64_t py) {
     const int64_t X = 16 * px;
     const int64_t Y = 16 * py;
@@ -52,7 +81,7 @@ inline int Winding(const std::vector<Figure>& figures, int64_t px, int64_t py) {
                 direction = -1;
             }
             if (a.y == b.y || Y < a.y || Y >= b.y) continue;
-            if ((X - a.x) * (b.y - a.y) >= (Y - a.y) * (b.x - a.x)) winding += direction;
+            if (ProductAtLeast(X - a.x, b.y - a.y, Y - a.y, b.x - a.x)) winding += direction;
         }
     }
     return winding;

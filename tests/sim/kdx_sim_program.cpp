@@ -96,6 +96,26 @@ TEST(KdxSimProgram, CheckReadsTheScriptAndDoesNothingElse) {
     EXPECT_EQ(bad.err, "<stdin>:1:16: error: snapshot: expected a PNG file to write, found the end of the line\n");
 }
 
+// --check finds a blit whose source area lies outside a bitmap of the
+// script without drawing anything.
+TEST(KdxSimProgram, CheckFindsAreasThatCannotBeDrawn) {
+    const ProgramRun run =
+        KdxSim("check-area", "--check -", "bitmap src 8 8 16bpp\nbitblt screen 0 0 8 8 source=src at=0,134217728\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err,
+              "<stdin>:2:37: error: bitblt: expected a source area inside src (8 x 8), found (0, 134217728) to (8, "
+              "134217736)\n");
+    EXPECT_EQ(run.out, "");
+}
+
+// A snapshot into folders that do not exist yet creates them (under the
+// output directory).
+TEST(KdxSimProgram, SnapshotCreatesTheFoldersOfItsFile) {
+    const ProgramRun run = KdxSim("snapshot-folders", "-o out -", "snapshot screen a/b/panel.png\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(Work("snapshot-folders") / "out" / "a" / "b" / "panel.png"));
+}
+
 struct BadCall {
     const char* name;
     const char* arguments;
@@ -111,10 +131,17 @@ TEST(KdxSimProgram, BadCommandLinesAndMissingScriptsHaveTheirStatus) {
         {"two-scripts", "a.kdx b.kdx", 2,
          "kdx-sim: one script at a time (found a.kdx and b.kdx)\nusage: kdx-sim [OPTIONS] [SCRIPT] (kdx-sim --help tells more)\n"},
         {"missing-script", "missing.kdx", 5, "kdx-sim: cannot read missing.kdx: no such file\n"},
+        {"directory-script", ".", 5, "kdx-sim: cannot read .: it is a directory\n"},
+        {"directory-script-checked", "--check .", 5, "kdx-sim: cannot read .: it is a directory\n"},
+        // A font the option names but fontconfig does not have is the
+        // option's error, not the error of the script's first text line.
+        {"misspelt-font-option", "--font \"Zzz Nope\" -", 5,
+         "kdx-sim: --font: no font of the family \"Zzz Nope\" is installed (fontconfig found \"DejaVu Sans\" "
+         "instead; fc-list lists the installed fonts)\n"},
         {"missing-driver", "--driver=/no/such/driver.so -", 4, nullptr},
     };
     for (const BadCall& c : cases) {
-        const ProgramRun run = KdxSim(c.name, c.arguments, "bitmap b 1 1 1bpp\n");
+        const ProgramRun run = KdxSim(c.name, c.arguments, "bitmap b 1 1 1bpp\ntext b 0 0 \"x\"\n");
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
         if (c.err) {
             EXPECT_EQ(run.err, c.err) << c.name;

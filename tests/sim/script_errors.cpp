@@ -16,9 +16,9 @@ using kdxsim::ExitCode;
 
 struct BadScript {
     const char* name;
-    const char* script;
+    std::string script;
     ExitCode code;
-    const char* message;
+    std::string message;
 };
 
 const BadScript badScripts[] = {
@@ -60,9 +60,14 @@ const BadScript badScripts[] = {
      "bad.kdx:1:15: error: brush: expected the brush colour (#rrggbb or a number), found \"#fff\""},
     {"BadMix", "brush b solid #ffffff\nclip c rect 0 0 1 1\npaint screen clip=c brush=b mix=copy",
      ExitCode::ScriptError,
-     "bad.kdx:3:33: error: paint: expected a ROP2 (black, notmergepen, masknotpen, notcopypen, maskpennot, not, "
-     "xorpen, notmaskpen, maskpen, notxorpen, nop, mergenotpen, copypen, mergepennot, mergepen or white, or 1 to "
-     "16), found \"copy\""},
+     "bad.kdx:3:33: error: paint: expected a mix (a ROP2: black, notmergepen, masknotpen, notcopypen, maskpennot, "
+     "not, xorpen, notmaskpen, maskpen, notxorpen, nop, mergenotpen, copypen, mergepennot, mergepen or white, or its "
+     "code 1 to 16; FOREGROUND/BACKGROUND of those or of bytes 0 to 255; or a 32-bit number), found \"copy\""},
+    {"BadMixByte", "brush b solid #ffffff\nclip c rect 0 0 1 1\npaint screen clip=c brush=b mix=copypen/256",
+     ExitCode::ScriptError,
+     "bad.kdx:3:33: error: paint: expected a mix (a ROP2: black, notmergepen, masknotpen, notcopypen, maskpennot, "
+     "not, xorpen, notmaskpen, maskpen, notxorpen, nop, mergenotpen, copypen, mergepennot, mergepen or white, or its "
+     "code 1 to 16; FOREGROUND/BACKGROUND of those or of bytes 0 to 255; or a 32-bit number), found \"256\""},
     {"BadPixelDigit", "bitmap b 8 1 1bpp\npixels b 0 0 \"01x\"", ExitCode::ScriptError,
      "bad.kdx:2:14: error: pixels: expected pixel digits (0-9, a-f, or . for 0), found \"x\" in \"01x\""},
     {"UnterminatedString", "print \"hello", ExitCode::ScriptError,
@@ -75,7 +80,58 @@ const BadScript badScripts[] = {
      ExitCode::ScriptError,
      "bad.kdx:2:1: error: registry: expected before the first command that loads the driver (\"bitmap\" at line "
      "1), found after it; the driver reads the registry when it loads"},
+    {"DestinationTooLarge", "bitblt screen -2147483648 0 2147483647 1 rop4=whiteness", ExitCode::ScriptError,
+     "bad.kdx:1:15: error: bitblt: expected a rectangle whose width and height fit in 32 bits, found "
+     "(-2147483648, 0) to (2147483647, 1)"},
+    {"SourceAreaFarOutside", "bitmap src 8 8 16bpp\nbitblt screen 0 0 8 8 source=src at=0,134217728",
+     ExitCode::ScriptError,
+     "bad.kdx:2:37: error: bitblt: expected a source area inside src (8 x 8), found (0, 134217728) to (8, "
+     "134217736)"},
+    {"SourceAreaOfTheScreen", "bitblt screen 0 0 8 8 source=screen at=313,0", ExitCode::ScriptError,
+     "bad.kdx:1:40: error: bitblt: expected a source area inside screen (320 x 240), found (313, 0) to (321, 8)"},
+    {"SourceAreaWithoutAPoint", "bitmap src 8 8 16bpp\nbitblt screen 0 0 9 8 source=src", ExitCode::ScriptError,
+     "bad.kdx:2:30: error: bitblt: expected a source area inside src (8 x 8), found (0, 0) to (9, 8)"},
+    {"StretchSourceOutside", "device-bitmap src 8 8 16bpp\nanyblt screen 0 0 32 32 source=src from=0,0,16,16",
+     ExitCode::ScriptError,
+     "bad.kdx:2:41: error: anyblt: expected a source area inside src (8 x 8), found (0, 0) to (16, 16)"},
+    {"KeyedSourceOutside", "bitmap src 8 8 16bpp\ntransparentblt screen 0 0 8 9 source=src key=0", ExitCode::ScriptError,
+     "bad.kdx:2:38: error: transparentblt: expected a source area inside src (8 x 8), found (0, 0) to (8, 9)"},
+    {"MaskAreaOutside", "bitmap m 8 8 1bpp\nbrush b solid 0\nbitblt screen 0 0 8 8 mask=m mask-at=4,0 brush=b rop4=0xAAF0",
+     ExitCode::ScriptError,
+     "bad.kdx:3:38: error: bitblt: expected a mask area inside m (8 x 8), found (4, 0) to (12, 8)"},
+    {"BitmapTooLarge", "bitmap b 65536 65536 32bpp", ExitCode::ScriptError,
+     "bad.kdx:1:10: error: bitmap: expected a bitmap of at most 64 MiB of pixels, found 65536 x 65536 pixels of 32 "
+     "bits (17179869184 bytes)"},
+    {"DeviceBitmapTooLarge", "device-bitmap b 65536 4096 16bpp", ExitCode::ScriptError,
+     "bad.kdx:1:17: error: device-bitmap: expected a bitmap of at most 64 MiB of pixels, found 65536 x 4096 pixels "
+     "of 16 bits (536870912 bytes)"},
+    {"TextTooLong", "text screen 0 0 \"" + std::string(4097, 'a') + "\"", ExitCode::ScriptError,
+     "bad.kdx:1:17: error: text: expected at most 4096 characters, found 4097"},
+    {"TextTooLarge", "text screen 0 0 \"" + std::string(68, 'a') + "\" size=1000", ExitCode::ScriptError,
+     "bad.kdx:1:93: error: text: expected at most 67108864 pixels of glyphs (characters x size x size), found 68 x "
+     "1000 x 1000"},
+    {"LongWordIsCutInTheMessage", std::string(100, 'x'), ExitCode::ScriptError,
+     "bad.kdx:1:1: error: expected a command, found \"" + std::string(64, 'x') + "... (100 bytes)\""},
+    {"NulByteIsShownEscaped", std::string("bitblt screen 0 0 1 \0", 21), ExitCode::ScriptError,
+     "bad.kdx:1:21: error: bitblt: expected the rectangle's bottom edge (an integer), found \"\\x00\""},
     // Found when the command runs.
+    {"PixelAtTheEndOfTheCoordinates", "bitmap b 4 4 8bpp\npixel b 2147483647 2147483647 1", ExitCode::ScriptError,
+     "bad.kdx:2:9: error: pixel: expected pixels inside b (4 x 4, 8 bpp), found pixel (2147483647, 2147483647)"},
+    {"PixelRunPastTheEndOfTheCoordinates", "bitmap arrow 8 8 1bpp\npixels arrow 0x7FFFFFFF 3 \"0101\"",
+     ExitCode::ScriptError,
+     "bad.kdx:2:14: error: pixels: expected pixels inside arrow (8 x 8, 1 bpp), found pixels (2147483647, 3) to "
+     "(2147483651, 4)"},
+    {"TextPastTheEndOfTheCoordinates", "text screen 2147483647 10 \"x\"", ExitCode::ScriptError,
+     "bad.kdx:1:13: error: text: expected a position that keeps the text within 32-bit coordinates, found its "
+     "rectangle "},
+    {"MisspeltFont", "font \"No Such Font Zzz\"", ExitCode::FileError,
+     "bad.kdx:1:1: error: font: no font of the family \"No Such Font Zzz\" is installed (fontconfig found \"DejaVu "
+     "Sans\" instead; fc-list lists the installed fonts)"},
+    {"MisspeltFontOfAText", "text screen 0 0 \"x\" font=\"DejaVu Snas\"", ExitCode::FileError,
+     "bad.kdx:1:1: error: text: no font of the family \"DejaVu Snas\" is installed (fontconfig found \"DejaVu "
+     "Sans\" instead; fc-list lists the installed fonts)"},
+    {"ImageIsADirectory", "load b . 16bpp", ExitCode::FileError,
+     "bad.kdx:1:1: error: load: cannot open .: Is a directory"},
     {"PixelOutsideTheBitmap", "bitmap b 4 4 8bpp\npixel b 4 0 1", ExitCode::ScriptError,
      "bad.kdx:2:9: error: pixel: expected pixels inside b (4 x 4, 8 bpp), found pixel (4, 0)"},
     {"ValueTooLargeForTheFormat", "bitmap b 4 4 8bpp\npixel b 0 0 256", ExitCode::ScriptError,
@@ -115,7 +171,11 @@ TEST_P(BadScriptLine, GivesItsMessageAndExitStatus) {
     std::ostringstream out, err;
     const ExitCode code = kdxsim::RunScriptText("bad.kdx", "", bad.script, options, out, err);
     EXPECT_EQ(code, bad.code);
-    EXPECT_EQ(err.str(), std::string(bad.message) + "\n");
+    // A message that ends in a space is completed by what the run computes.
+    if (!bad.message.empty() && bad.message.back() == ' ')
+        EXPECT_EQ(err.str().rfind(bad.message, 0), 0u) << err.str();
+    else
+        EXPECT_EQ(err.str(), bad.message + "\n");
     EXPECT_EQ(out.str(), "");
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/bit_ops.h"
 #include "engine/nearest_colour_map.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeChannelLayout(PAL_BITFIELDS, 0xFFFFFFFF, 0, 0), none, 0xAB123456, 0xAB},
         ConvertCase{"RGB to a 32-bit red mask", RgbToBitfields, none,
                     MakeChannelLayout(PAL_BITFIELDS, 0xFFFFFFFF, 0, 0), 0x000000AB, 0xAB000000},
-        ConvertCase{"swap", SwapRedBlue, none, none, 0x11223344, 0x11443322}));
+        ConvertCase{"swap", SwapRedBlue, none, none, 0x11223344, 0x11443322}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST(MatchBackground, OneForTheStoredColourOnly) {
     ULONG background = 7;

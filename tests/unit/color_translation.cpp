@@ -8,6 +8,7 @@
 
 #include "array_allocation_hook.h"
 #include "fake_palettes.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -126,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{PAL_BITFIELDS, PAL_BGR, BitfieldsToBgr, true, 0xF800, 0xF80000},
                       PairCase{PAL_RGB, PAL_BITFIELDS, RgbToBitfields, true, 0x00FFFFFF, 0xFFFF},
                       PairCase{PAL_BGR, PAL_BITFIELDS, BgrToBitfields, true, 0xFF0000, 0xF800},
-                      PairCase{PAL_BITFIELDS, PAL_BITFIELDS, BitfieldsToBitfields, true, 0x51A2, 0x51A2}));
+                      PairCase{PAL_BITFIELDS, PAL_BITFIELDS, BitfieldsToBitfields, true, 0x51A2, 0x51A2}),
+    [](const auto& info) {
+        const auto type = [](USHORT t) { return t == PAL_RGB ? "Rgb" : t == PAL_BGR ? "Bgr" : "Bitfields"; };
+        return std::string(type(info.param.source)) + "To" + type(info.param.destination);
+    });
 
 TEST_F(Translation, TypesOutsideTheFourGetNothing) {
     for (USHORT bad : {USHORT{0}, USHORT{3}, USHORT{6}, USHORT{16}, USHORT{0xFFFF}}) {
@@ -194,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 0, 1, 0}},
         TableCase{"bit fields", PAL_BITFIELDS, screenMasks, {0xFFFF, 0x11AA, 0xF800, 0}},
         TableCase{"RGB", PAL_RGB, {}, sourceColours},
-        TableCase{"BGR", PAL_BGR, {}, {0xFFFFFF, RgbColour(0x56, 0x34, 0x12), 0xF80000, 0}}));
+        TableCase{"BGR", PAL_BGR, {}, {0xFFFFFF, RgbColour(0x56, 0x34, 0x12), 0xF80000, 0}}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST_F(Translation, IndexTableReadsAtMost256SourceEntries) {
     std::vector<ULONG> source(300, RgbColour(1, 2, 3));

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, ModeDepth,
                          ::testing::Values(DepthCase{1, false, true}, DepthCase{2, false, true},
                                            DepthCase{4, false, true}, DepthCase{8, true, true},
                                            DepthCase{16, false, false}, DepthCase{24, false, false},
-                                           DepthCase{32, false, false}));
+                                           DepthCase{32, false, false}),
+                         [](const auto& info) { return std::to_string(info.param.bitsPerPixel) + "Bpp"; });
 
 TEST(DisplayEngineBase, NoModeGivesNoPalette) {
     BareEngine engine;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "array_allocation_hook.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -45,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(Widths, AllocatingStride,
                                            StrideCase{33, Format1Bpp, 8}, StrideCase{17, Format2Bpp, 8},
                                            StrideCase{4, Format8Bpp, 4}, StrideCase{5, Format8Bpp, 8},
                                            StrideCase{3, Format16BppAlt, 8}, StrideCase{7, Format32Bpp, 28},
-                                           StrideCase{0, Format16Bpp, 0}));
+                                           StrideCase{0, Format16Bpp, 0}),
+                         [](const auto& info) {
+                             return "Width" + std::to_string(info.param.width) + "At" +
+                                    std::to_string(BitsPerPixel(info.param.format)) + "Bpp" +
+                                    (info.param.format == Format16BppAlt ? "Alt" : "");
+                         });
 
 struct RefusedCase {
     const char* what;
@@ -71,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"block just past 2^31", 46341, 46341, Format8Bpp},
                       RefusedCase{"format without a depth", 16, 16, FormatNone},
                       RefusedCase{"run-length format", 16, 16, FormatRunLength},
-                      RefusedCase{"format value outside the table", 16, 16, static_cast<PixelFormat>(12)}));
+                      RefusedCase{"format value outside the table", 16, 16, static_cast<PixelFormat>(12)}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST(AllocatingSurface, FailedAllocationLeavesNullBits) {
     array_hook::Reset();
@@ -106,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{Format2Bpp, 8, 5, 1, 9}, AddressCase{Format4Bpp, 8, 3, 1, 9},
                       AddressCase{Format8Bpp, 16, 5, 2, 37}, AddressCase{Format16Bpp, 640, 5, 1, 650},
                       AddressCase{Format32Bpp, 32, 3, 1, 44}, AddressCase{Format32Bpp, -32, 1, 2, -60},
-                      AddressCase{Format16Bpp, 7, 0, 3, 21}));
+                      AddressCase{Format16Bpp, 7, 0, 3, 21}),
+    [](const auto& info) {
+        return std::to_string(BitsPerPixel(info.param.format)) + "BppX" + std::to_string(info.param.x) + "Y" +
+               std::to_string(info.param.y) + (info.param.stride < 0 ? "BottomUp" : "");
+    });
 
 TEST(WrappingSurface, TakesTheStrideAsGivenAndNeverFreesTheMemory) {
     static uint8_t memory[64];

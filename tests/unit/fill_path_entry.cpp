@@ -7,6 +7,7 @@
 
 #include "ddi/module_state.h"
 #include "line_test_support.h"
+#include "ddi/path_entries.h"
 #include "raster/edge_table.h"
 #include "scripted_path_clip.h"
 

@@ -1,6 +1,7 @@
-// Where the per-channel glyph blend takes its channel masks from: the
-// registered colour-mask provider, else the depth of the first per-channel
-// glyph blit; set once, while the text colour's targets follow every call.
+// Where the per-channel glyph blend takes its channel masks from: by the
+// destination's depth, the registered colour-mask provider's for the screen's
+// 16 bits (5-6-5 without one) and 8-8-8 for 24 and 32 bits; the provider is
+// asked once, while the text colour's targets follow every call.
 #include <gtest/gtest.h>
 
 #include "fast_blit_fixtures.h"
@@ -77,21 +78,33 @@ TEST_F(GammaBlendStateTest, WithoutProviderTheFirstDepthDecides) {
     }
 }
 
-TEST_F(GammaBlendStateTest, FirstBlitAt32BitsGivesLater16BitBlitsTheEightBitMasks) {
-    Blend(Format32Bpp, GlyphAlphaGamma32, 0, 0xFFFFFF, 7);
-    ExpectState(shifts888);
-    const uint32_t blended = Blend(Format16Bpp, GlyphAlphaGamma16, 0, 0xFFFF, 8);
-    ExpectState(shifts888);
-    // With 8-8-8 masks the 16-bit text colour has no red; green and blue are
-    // its two bytes, each blended from 0 towards 0xFF at coverage 8.
-    const uint32_t channel = (LighteningWeights[8] * 0xFF) >> 16;
-    EXPECT_EQ(blended, (channel << 8) | channel);
+// Each blit gets the masks of its own depth, whichever came first.
+TEST_F(GammaBlendStateTest, EveryBlitUsesTheMasksOfItsDepth) {
+    for (const bool provider : {false, true}) {
+        gammaBlendState = {};
+        SetColorMaskProvider(provider ? Masks565 : nullptr);
+        Blend(Format32Bpp, GlyphAlphaGamma32, 0, 0xFFFFFF, 7);
+        ExpectState(shifts888);
+        // White text over black at coverage 8 on the 5-6-5 scale: (24, 49, 24).
+        EXPECT_EQ(Blend(Format16Bpp, GlyphAlphaGamma16, 0, 0xFFFF, 8), (24u << 11) | (49u << 5) | 24u);
+        ExpectState(shifts565);
+        const uint32_t channel = (LighteningWeights[8] * 0xFF) >> 16;
+        EXPECT_EQ(channel, 0xC7u);
+        EXPECT_EQ(Blend(Format24Bpp, GlyphAlphaGamma24, 0, 0xFFFFFF, 8), channel * 0x010101u);
+        ExpectState(shifts888);
+        EXPECT_EQ(Blend(Format32Bpp, GlyphAlphaGamma32, 0, 0xFFFFFF, 8), channel * 0x010101u);
+    }
 }
 
-TEST_F(GammaBlendStateTest, ProviderMasksServeEveryDepth) {
-    EXPECT_EQ(SetColorMaskProvider(Masks565), 1);
-    Blend(Format32Bpp, GlyphAlphaGamma32, 0, 0xFFFFFF, 7);
-    ExpectState(shifts565);
+// The provider tells the screen's masks: 16-bit blits use them, deeper
+// bitmaps keep 8-8-8 (black text over red stays a shade of red).
+TEST_F(GammaBlendStateTest, ProviderMasksServeTheScreensDepth) {
+    EXPECT_EQ(SetColorMaskProvider(Masks555), 1);
+    const uint32_t red = Blend(Format32Bpp, GlyphAlphaGamma32, 0xFF0000, 0x000000, 8);
+    ExpectState(shifts888);
+    EXPECT_EQ(red, ((0xFFu * 65536 - DarkeningWeights[8] * 0xFF) >> 16) << 16);
+    Blend(Format16Bpp, GlyphAlphaGamma16, 0, 0x7FFF, 7);
+    ExpectState(shifts555);
 }
 
 TEST_F(GammaBlendStateTest, ProviderShiftsFollowTheMasksSignificantBits) {
@@ -100,11 +113,14 @@ TEST_F(GammaBlendStateTest, ProviderShiftsFollowTheMasksSignificantBits) {
     ExpectState(shifts555);
 }
 
-TEST_F(GammaBlendStateTest, MasksAreSetOnceAndNotRecomputed) {
+TEST_F(GammaBlendStateTest, ScreenMasksAreSetOnceAndNotRecomputed) {
+    SetColorMaskProvider(Masks565);
     Blend(Format16Bpp, GlyphAlphaGamma16, 0, 0xFFFF, 7);
     ExpectState(shifts565);
     SetColorMaskProvider(Masks555);  // a later registration changes nothing
     Blend(Format32Bpp, GlyphAlphaGamma32, 0, 0xFFFFFF, 7);
+    ExpectState(shifts888);
+    Blend(Format16Bpp, GlyphAlphaGamma16, 0, 0xFFFF, 7);
     ExpectState(shifts565);
 }
 
@@ -125,7 +141,7 @@ TEST_F(GammaBlendStateTest, TargetsFollowEveryCall) {
 // Masks without a single set bit, and masks reaching the top bit.
 TEST_F(GammaBlendStateTest, ShiftsAtTheEndsOfTheWord) {
     SetColorMaskProvider([](ULONG* red, ULONG* green, ULONG* blue) { *red = 0xFF000000, *green = 0, *blue = 1; });
-    InitGammaState(32);
+    InitGammaState(16);
     ExpectState({{0xFF000000, 0, 1}, {0, 8, 7}, {24, 0, 0}});
     SetGammaTarget(0xFFFFFFFF);
     EXPECT_EQ(gammaBlendState.redTarget, 0xFFu);

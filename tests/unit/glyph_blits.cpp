@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <utility>
 
 #include "fast_blit_fixtures.h"
+#include "raster/color_mask_provider.h"
 #include "raster/gamma_blend.h"
 #include "raster/glyph_blits.h"
 #include "raster/glyph_tables.h"
@@ -89,12 +91,16 @@ TEST_F(GlyphBlits, Table16WorkedValues) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0x0000, White565, 0, Rgb565(30, 62, 30)},  // uncovered white drops one step whatever the text
-        {0xF800, White565, 0, Rgb565(30, 62, 30)},
+        {0x0000, White565, 0, White565},  // uncovered pixels are left, whatever the text
+        {0xF800, White565, 0, White565},
+        {0x1234, 0x5678, 0, 0x5678},
         {0x0000, White565, 15, 0},  // black text at full coverage gives black
         {0x0000, 0x1234, 15, 0},
-        {White565, 0x0000, 15, Rgb565(30, 62, 30)},  // white text arrives one step low
+        {White565, 0x0000, 15, White565},  // full coverage stores the text colour itself
+        {0x1234, 0x5678, 15, 0x1234},
         {White565, 0x0000, 8, Rgb565(19, 40, 19)},
+        {White565, 0x0000, 1, Rgb565(4, 9, 4)},  // a = 37
+        {0x0000, White565, 14, Rgb565(1, 2, 1)},  // a = 243
     };
     for (const Case& c : cases) {
         GlyphRow row(Format16Bpp, {c.coverage}, c.background);
@@ -169,8 +175,11 @@ uint32_t ExpectedGamma565(uint32_t pixel, uint32_t text, uint32_t k) {
     return ((blend(red) << 8) & 0xF800) | ((blend(green) << 3) & 0x07E0) | ((blend(blue) >> 3) & 0x001F);
 }
 
-// The table blend with weights straight from the gamma curve.
+// The table blend with weights straight from the gamma curve; uncovered
+// pixels are left and fully covered ones get the text colour.
 uint32_t ExpectedTable565(uint32_t pixel, uint32_t text, uint32_t k) {
+    if (k == 0) return pixel;
+    if (k == 15) return text;
     const uint32_t a = static_cast<uint32_t>(std::lround(255 * std::pow(17.0 * k / 255.0, 1 / 1.4)));
     uint32_t result = 0;
     for (const uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) result |= (((pixel & m) * (255 - a) + (text & m) * a) >> 8) & m;
@@ -205,6 +214,78 @@ TEST_F(GlyphBlits, Random16BitGlyphsFollowTheFormulas) {
             ASSERT_TRUE(SameBitmaps(expected, dest)) << (table ? "table" : "per-channel") << " round " << round;
         }
     }
+}
+
+// The 16-bit per-channel blit against the per-pixel blend, for masks that
+// take the table's fixed 5-6-5 loop, its general loop over the whole pixel,
+// its loop that leaves pixels alone where the masks leave bits out, and masks
+// no table suits. Each layout draws a sequence of glyph runs in colours that
+// come back, small and large, so that tables are built, kept, passed over and
+// rebuilt; the rows start and end with runs of uncovered pixels of every
+// length and either nibble. Every run is checked on the whole surface.
+TEST_F(GlyphBlits, Gamma16LooksUpExactlyWhatThePixelBlendGives) {
+    struct Layout {
+        const char* name;
+        ULONG masks[3];
+    };
+    static const Layout layouts[] = {
+        {"Rgb565", {0xF800, 0x07E0, 0x001F}}, {"Bgr565", {0x001F, 0x07E0, 0xF800}},
+        {"Rgb655", {0xFC00, 0x03E0, 0x001F}}, {"Rgb555", {0x7C00, 0x03E0, 0x001F}},
+        {"NoBlue", {0xFF00, 0x00FF, 0}},      {"Scattered", {0xF00F, 0x0FF0, 0}},
+        {"NineBitRed", {0xFF80, 0x007E, 0x0001}},
+    };
+    static const Layout* current = nullptr;
+    struct Run {
+        uint32_t colour;  // index into the round's colours
+        int32_t width, rows;
+    };
+    // Large runs build a table at once; small ones only for the colour the
+    // previous run asked for.
+    const Run runs[] = {{0, 40, 30}, {0, 5, 3}, {1, 7, 2},  {0, 9, 3}, {1, 6, 4},
+                        {1, 11, 2}, {2, 40, 30}, {0, 3, 1}, {0, 1, 1}, {2, 13, 5}};
+    for (const Layout& layout : layouts) {
+        current = &layout;
+        gammaBlendState = {};
+        SetColorMaskProvider([](ULONG* red, ULONG* green, ULONG* blue) {
+            *red = current->masks[0], *green = current->masks[1], *blue = current->masks[2];
+        });
+        std::mt19937 random(99);
+        uint32_t colours[3];
+        for (uint32_t& colour : colours) colour = static_cast<uint32_t>(random() & 0xFFFF);
+        int32_t step = 0;
+        for (const Run& run : runs) {
+            ++step;
+            const int32_t maskLeft = static_cast<int32_t>(random() % 4);
+            TestBitmap dest(run.width + 3, run.rows + 2, Format16Bpp, 2, step % 2 == 0);
+            dest.FillRandom(static_cast<uint32_t>(step));
+            TestBitmap mask(maskLeft + run.width, run.rows, Format4Bpp);
+            mask.FillRandom(static_cast<uint32_t>(step + 50));
+            for (int32_t y = 0; y < run.rows; ++y) {
+                // Uncovered at the row's ends: none up to the whole row.
+                const int32_t head = static_cast<int32_t>(random() % static_cast<uint32_t>(run.width + 1));
+                const int32_t tail = static_cast<int32_t>(random() % static_cast<uint32_t>(run.width + 1));
+                for (int32_t x = 0; x < head; ++x) mask.SetPixel(maskLeft + x, y, 0);
+                for (int32_t x = run.width - tail; x < run.width; ++x) mask.SetPixel(maskLeft + x, y, 0);
+            }
+            const uint32_t text = colours[run.colour];
+            TestBitmap expected(run.width + 3, run.rows + 2, Format16Bpp, 2, step % 2 == 0);
+            expected.memory() = dest.memory();
+            PrepareGammaState(16);
+            SetGammaTarget(text);
+            for (int32_t y = 0; y < run.rows; ++y)
+                for (int32_t x = 0; x < run.width; ++x) {
+                    const uint32_t k = mask.Pixel(maskLeft + x, y), d = dest.Pixel(1 + x, 1 + y);
+                    expected.SetPixel(1 + x, 1 + y, k == 0 ? d : k == 15 ? text : BlendPixelGamma(d, k));
+                }
+            RECTL destRect{1, 1, 1 + run.width, 1 + run.rows}, maskRect{maskLeft, 0, maskLeft + run.width, run.rows};
+            BltParams params = MaskedColourRecord(dest.surface(), mask.surface(), &destRect, &maskRect,
+                                                  0xA5A50000 | text);
+            EXPECT_EQ(GlyphAlphaGamma16(nullptr, &params), 0);
+            ASSERT_TRUE(SameBitmaps(expected, dest)) << layout.name << " run " << step << " colour 0x" << std::hex
+                                                     << text;
+        }
+    }
+    SetColorMaskProvider(nullptr);
 }
 
 // An odd maskRect.left starts each row with the low nibble of its first

@@ -308,6 +308,108 @@ TEST(DrawLine, EveryOctantAndDepthMatchesTheReference) {
     }
 }
 
+// Lines whose every pixel takes the same operation (no style, a style of all
+// background pixels, or equal mix bytes), with all sixteen operations, in
+// every octant and depth, against the reference; also records outside the
+// usual relation of error term and deltas (error term not negative or below
+// -majorDelta, minorDelta above majorDelta), which must be drawn just the
+// same, and records that reach the last pixel of the surface.
+TEST(DrawLine, LinesOfOneOperationMatchTheReference) {
+    constexpr int32_t width = 37;
+    constexpr int32_t height = 29;
+    const struct {
+        const char* name;
+        uint32_t styleMask;
+        bool equalBytes;  // the background code equals the foreground one
+    } styles[] = {
+        {"no style", 0, false},
+        {"every pixel background", 0xFFFFFFFFu, false},
+        {"equal mix bytes under a style", 0x0F0F3355u, true},
+    };
+    const struct {
+        const char* name;
+        int32_t errorOffset;  // added to a usual error term, in majorDeltas
+        bool steepMinor;      // minorDelta up to twice majorDelta
+    } records[] = {
+        {"usual", 0, false},
+        {"error term not negative", 1, false},
+        {"error term below -majorDelta", -2, false},
+        {"minorDelta above majorDelta", 0, true},
+    };
+    std::mt19937 random(7411);
+    for (PixelFormat format : drawableFormats) {
+        for (const auto& style : styles) {
+            for (const auto& record : records) {
+                for (uint32_t code = 1; code <= 16; ++code) {
+                    const int32_t octant = static_cast<int32_t>(random() % 8);
+                    const uint32_t seed = random();
+                    GuardedSurface actual(width, height, format, static_cast<int32_t>(code % 2) * 4, seed);
+                    GuardedSurface expected(width, height, format, static_cast<int32_t>(code % 2) * 4, seed);
+                    LineParams p{};
+                    p.octant = octant;
+                    p.majorDelta = 1 + static_cast<int32_t>(random() % 100);
+                    p.minorDelta = code % 5 == 0 ? 0
+                                                 : static_cast<int32_t>(random() % ((record.steepMinor ? 2 : 1) *
+                                                                                        p.majorDelta + 1));
+                    p.errorTerm = -1 - static_cast<int32_t>(random() % p.majorDelta) +
+                                  record.errorOffset * p.majorDelta;
+                    p.pixelCount = 1 + static_cast<int32_t>(random() % 12);
+                    p.styleMask = style.styleMask;
+                    p.stylePosition = random();
+                    p.solidColor = random();
+                    p.mix = Mix(code, style.equalBytes ? code : 1 + (code + 4) % 16);
+                    // Start where every pixel of the line stays on the surface:
+                    // pixel (0, 0) or the last one, or a random place.
+                    p.dest = expected.surface();
+                    bool placed = false;
+                    for (int attempt = 0; attempt < 50 && !placed; ++attempt) {
+                        p.xStart = attempt == 0 ? 0 : attempt == 1 ? width - 1 : static_cast<int32_t>(random() % width);
+                        p.yStart = attempt == 0 ? 0 : attempt == 1 ? height - 1 : static_cast<int32_t>(random() % height);
+                        placed = true;
+                        for (const Point& q : ReferencePixels(p)) {
+                            placed = placed && q.x >= 0 && q.x < width && q.y >= 0 && q.y < height;
+                        }
+                    }
+                    if (!placed) continue;
+                    ASSERT_TRUE(ReferenceDraw(p, expected));
+                    p.dest = actual.surface();
+                    ASSERT_EQ(DrawLine(nullptr, &p), S_OK);
+                    ASSERT_TRUE(SameMemory(expected, actual))
+                        << FormatName(format) << ", " << style.name << ", " << record.name << ", code " << code
+                        << ", octant " << octant << " start (" << p.xStart << ", " << p.yStart << ") count "
+                        << p.pixelCount << " dM " << p.majorDelta << " dN " << p.minorDelta << " e " << p.errorTerm;
+                }
+            }
+        }
+    }
+}
+
+// A surface whose pixels do not sit at addresses that are multiples of their
+// size (an odd start address) is drawn just the same.
+TEST(DrawLine, UnalignedPixelsMatchTheReference) {
+    for (PixelFormat format : {Format16Bpp, Format32Bpp}) {
+        const int32_t stride = EngineSurface::AllocationStride(16, format) + 1;
+        std::vector<uint8_t> actualMemory(static_cast<size_t>(stride) * 10 + 1, 0x5A);
+        GuardedSurface expected(16, 10, format, 1, 9);
+        for (int32_t y = 0; y < 10; ++y) {
+            std::memcpy(actualMemory.data() + 1 + y * stride, expected.bits() + y * stride, stride);
+        }
+        EngineSurface odd(16, 10, actualMemory.data() + 1, stride, format);
+        for (const uint32_t code : {13u, 7u}) {
+            LineParams p = MakeLine(&odd, 1, 2, 12, 0, 12, 5, -7);
+            p.solidColor = 0x12345678;
+            p.mix = Mix(code, code);
+            ASSERT_EQ(DrawLine(nullptr, &p), S_OK);
+            p.dest = expected.surface();
+            ASSERT_TRUE(ReferenceDraw(p, expected));
+        }
+        for (int32_t y = 0; y < 10; ++y) {
+            EXPECT_EQ(0, std::memcmp(expected.bits() + y * stride, actualMemory.data() + 1 + y * stride, stride))
+                << FormatName(format) << " row " << y;
+        }
+    }
+}
+
 // Lines in bottom-up surfaces (negative stride) walk the same pixels.
 TEST(DrawLine, NegativeStrideMatchesTheReference) {
     for (PixelFormat format : drawableFormats) {

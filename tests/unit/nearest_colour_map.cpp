@@ -10,6 +10,7 @@
 
 #include "engine/color_convert.h"
 #include "fake_palettes.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {RgbColour(10, 10, 10), RgbColour(10, 10, 10)}, RgbColour(10, 10, 10), 1},
         SearchCase{"equally near in different buckets: the darker first",
                    {RgbColour(0xA0, 0x80, 0x80), RgbColour(0x80, 0x80, 0x80)}, RgbColour(0x90, 0x80, 0x80), 1},
-        SearchCase{"no entries", {}, RgbColour(10, 10, 10), 0}));
+        SearchCase{"no entries", {}, RgbColour(10, 10, 10), 0}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST_F(NearestMap, BgrAndBitfieldSourcesAreSeenAsRgb) {
     Build({RgbColour(0xFF, 0, 0), RgbColour(0, 0, 0xFF)}, PAL_BGR);

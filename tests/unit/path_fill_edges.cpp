@@ -2,6 +2,7 @@
 // centres have a non-zero winding number, left and top boundaries inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -260,13 +261,152 @@ TEST(EdgeTableFillProperty, LargeCoordinatesStayExact) {
     Canvas canvas;
     current = &canvas;
     const RECTL clip{0, 0, kWidth, kHeight};
-    // Skip the rows far above the canvas by filling only the last rows the
-    // clip can see: the table still walks them, which is what is checked.
+    // The clip starts far below the figure's top: the edges are put at their
+    // x on the clip's top row in one step, and must land exactly there.
     ASSERT_EQ(FillEdges(&table, &params, &clip, nullptr), S_OK);
     FreeEdgeTable(&table);
     current = nullptr;
     const auto expected = ReferenceFill(figures, &clip);
     EXPECT_EQ(canvas.hits, expected) << DescribeDifference(expected, canvas.hits);
+}
+
+// The row walk as plainly as it can be written, on copies of the table's
+// edges: all edges linked by first and by end row (each in front of the first
+// with a greater or equal key), each row activating, retiring, bubble-sorting
+// with strictly-greater swaps and pairing edges by winding, from the table's
+// first row whatever the clip. It records every span it would paint.
+struct ModelSpan {
+    LONG top, left, right;
+    bool operator==(const ModelSpan&) const = default;
+};
+
+std::vector<ModelSpan> ModelSpans(const EdgeTable& table, const RECTL* clip) {
+    std::vector<Edge> edges(table.edges, table.edges + table.edgeCount);
+    std::vector<Edge*> byStart, byEnd, active;
+    for (Edge& e : edges) {
+        auto at = byStart.begin();
+        while (at != byStart.end() && (*at)->firstRow < e.firstRow) ++at;
+        byStart.insert(at, &e);
+        at = byEnd.begin();
+        while (at != byEnd.end() && (*at)->endRow < e.endRow) ++at;
+        byEnd.insert(at, &e);
+    }
+    std::vector<ModelSpan> spans;
+    if (edges.empty()) return spans;
+    size_t starting = 0, ending = 0;
+    for (int32_t row = byStart.front()->firstRow; row < byEnd.back()->endRow && (!clip || row < clip->bottom);
+         ++row) {
+        for (; starting < byStart.size() && byStart[starting]->firstRow <= row; ++starting) {
+            Edge* e = byStart[starting];
+            e->x = e->startX;
+            e->error = e->startError;
+            auto at = active.begin();
+            while (at != active.end() && (*at)->x < e->x) ++at;
+            active.insert(at, e);
+        }
+        for (; ending < byEnd.size() && byEnd[ending]->endRow <= row; ++ending) {
+            active.erase(std::find(active.begin(), active.end(), byEnd[ending]));
+        }
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (size_t i = 0; i + 1 < active.size(); ++i) {
+                if (active[i]->x > active[i + 1]->x) std::swap(active[i], active[i + 1]), swapped = true;
+            }
+        }
+        if (!clip || row >= clip->top) {
+            for (size_t i = 0; i < active.size();) {
+                size_t j = i;
+                for (int winding = active[j]->direction; winding != 0; winding += active[j]->direction) ++j;
+                LONG left = static_cast<LONG>((active[i]->x + 15) >> 4);
+                LONG right = static_cast<LONG>((active[j]->x + 15) >> 4);
+                if (clip) left = std::max(left, clip->left), right = std::min(right, clip->right);
+                if (left < right) spans.push_back({row, left, right});
+                i = j + 1;
+            }
+        }
+        for (Edge* e : active) {
+            e->x += e->stepX;
+            e->error += e->stepRemainder;
+            if (e->stepRemainder < 0 && e->error <= -e->height) {
+                e->error += e->height, e->x -= 1;
+            } else if (e->stepRemainder >= 0 && e->error > 0) {
+                e->error -= e->height, e->x += 1;
+            }
+        }
+    }
+    return spans;
+}
+
+std::vector<ModelSpan> spansSeen;
+
+HRESULT RecordSpanInOrder(DisplayEngine*, BltParams* params) {
+    const RECTL& r = *params->destRect;
+    spansSeen.push_back({r.top, r.left, r.right});
+    return S_OK;
+}
+
+std::vector<int> HitsOf(const std::vector<ModelSpan>& spans) {
+    std::vector<int> hits(kWidth * kHeight, 0);
+    for (const ModelSpan& s : spans) {
+        for (LONG x = s.left; x < s.right; ++x) {
+            if (x >= 0 && x < kWidth && s.top >= 0 && s.top < kHeight) hits[s.top * kWidth + x] += 1;
+        }
+    }
+    return hits;
+}
+
+// Figures full of ties: points on a coarse grid, shared corners, edges run
+// twice (in both directions, or twice the same way), many edges starting and
+// ending on the same rows and crossing at the same x. The fill hands over
+// the very spans, in the very order, that the plain row walk gives, as long
+// as it starts where the walk starts; a clip rectangle lower down starts the
+// walk at its own top row and paints the same pixels.
+TEST(EdgeTableFillProperty, SpansAreThoseOfThePlainRowWalk) {
+    std::mt19937 random(1222);
+    int clippedBelowTheTop = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int64_t grid = std::vector<int64_t>{16, 8, 4, 1}[round % 4];
+        std::vector<Polygon> figures(1 + random() % 4);
+        for (Polygon& poly : figures) {
+            poly.resize(3 + random() % 7);
+            for (Point& p : poly) {
+                p.x = grid * static_cast<int64_t>(random() % (16 * (kWidth + 8) / grid)) - 64;
+                p.y = grid * static_cast<int64_t>(random() % (16 * (kHeight + 8) / grid)) - 64;
+            }
+        }
+        if (random() % 2) figures.push_back(figures[0]);
+        if (random() % 2) figures.push_back(Polygon(figures[0].rbegin(), figures[0].rend()));
+
+        EdgeTable table;
+        InitEdgeTable(&table, 2);
+        for (const Polygon& poly : figures) {
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const Point& a = poly[i];
+                const Point& b = poly[(i + 1) % poly.size()];
+                ASSERT_EQ(AddEdge(&table, FIX(a.x), FIX(a.y), FIX(b.x), FIX(b.y)), S_OK);
+            }
+        }
+        BltParams params{};
+        params.blitFunction = RecordSpanInOrder;
+        const LONG l = static_cast<LONG>(random() % kWidth) - 4, t = static_cast<LONG>(random() % kHeight) - 4;
+        const RECTL clip{l, t, l + 1 + LONG(random() % 40), t + 1 + LONG(random() % 40)};
+        for (const RECTL* c : {static_cast<const RECTL*>(nullptr), &clip}) {
+            spansSeen.clear();
+            ASSERT_EQ(FillEdges(&table, &params, c, nullptr), S_OK) << "round " << round;
+            const std::vector<ModelSpan> expected = ModelSpans(table, c);
+            if (!c || c->top <= table.firstRow) {
+                ASSERT_EQ(spansSeen, expected) << "round " << round << (c ? ", clipped" : "");
+            } else {
+                ++clippedBelowTheTop;
+                const auto expectedHits = HitsOf(expected);
+                const auto hits = HitsOf(spansSeen);
+                ASSERT_EQ(hits, expectedHits) << "round " << round << ", clipped below the top: "
+                                              << DescribeDifference(expectedHits, hits);
+            }
+        }
+        FreeEdgeTable(&table);
+    }
+    EXPECT_GT(clippedBelowTheTop, 100);
 }
 
 TEST(EdgeTableGrowth, GrowsByTwoHundredEdgesThroughTheLocalHeap) {

@@ -8,7 +8,7 @@
 
 #include "line_test_support.h"
 #include "raster/segment_conversion.h"
-#include "raster/stroke_path.h"
+#include "ddi/path_entries.h"
 #include "scripted_path_clip.h"
 
 using namespace linetest;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealizeCase{"BGR", PAL_BGR, {}, 0x00123456, 0x00563412},
         RealizeCase{"type 0", 0, {1, 2, 3}, 0x00123456, 0},
         RealizeCase{"type 3", 3, {1, 2, 3}, 0x00123456, 0},
-        RealizeCase{"type 16", 16, {1, 2, 3}, 0x00123456, 0}));
+        RealizeCase{"type 16", 16, {1, 2, 3}, 0x00123456, 0}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST(Realize, IndexedWithNullEntriesGivesZero) {
     EXPECT_EQ(DrvRealizeColor(PAL_INDEXED, 4, nullptr, 0x123456), 0u);
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealizeCase{"RGB", PAL_RGB, {}, 0x00123456, 0x00123456},
         RealizeCase{"BGR", PAL_BGR, {}, 0xAA123456, 0xAA563412},
         RealizeCase{"type 0", 0, {1, 2, 3}, 1, 0},
-        RealizeCase{"type 32", 32, {1, 2, 3}, 1, 0}));
+        RealizeCase{"type 32", 32, {1, 2, 3}, 1, 0}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 TEST(Unrealize, NullEntriesGiveZero) {
     EXPECT_EQ(DrvUnrealizeColor(PAL_INDEXED, 4, nullptr, 1), 0u);

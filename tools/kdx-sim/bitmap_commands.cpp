@@ -163,7 +163,8 @@ Outcome RunPixels(Session& session, const Command& command) {
         values.push_back(value);
     }
     const int x = command.Int("x"), y = command.Int("y");
-    Outcome inside = CheckInside(command, view, x, y, x + static_cast<int>(values.size()), y + 1, &command.Get("x"));
+    Outcome inside = CheckInside(command, view, x, y, int64_t{x} + static_cast<int64_t>(values.size()),
+                                 int64_t{y} + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     for (size_t i = 0; i < values.size(); ++i) view.pixels.Set(x + static_cast<int>(i), y, values[i]);
     return session.SendDirectWrite(command, view, RECTL{x, y, x + static_cast<int>(values.size()), y + 1});

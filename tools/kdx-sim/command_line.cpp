@@ -1,5 +1,6 @@
 #include "tools/kdx-sim/command_line.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "tools/kdx-sim/command_set.h"
@@ -41,6 +42,21 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             if (!value("--font", line.run.font)) return false;
         } else if (is("--driver")) {
             if (!value("--driver", line.run.driverPath)) return false;
+        } else if (a == "--window") {
+            line.run.window = true;
+        } else if (is("--scale") || is("--delay")) {
+            const bool scale = is("--scale");
+            std::string text;
+            if (!value(scale ? "--scale" : "--delay", text)) return false;
+            int number = -1;
+            const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+            const bool whole = failure == std::errc() && end == text.data() + text.size();
+            if (!whole || number < (scale ? 1 : 0) || number > (scale ? 16 : 60000)) {
+                error = std::string(scale ? "--scale takes a factor from 1 to 16" : "--delay takes 0 to 60000 ms") +
+                        ", not " + text;
+                return false;
+            }
+            (scale ? line.run.windowScale : line.run.delayMs) = number;
         } else if (is("--record")) {
             if (!value("--record", line.run.recordTrace)) return false;
         } else if (is("--replay")) {
@@ -101,6 +117,10 @@ std::string HelpText() {
            "\")\n"
            "  --driver FILE       the driver library to load (default: the build's\n"
            "                      libkdxdisp.so, or $KDX_DRIVER when set)\n"
+           "  --window            show the panel in a window, repainted after every command;\n"
+           "                      mouse moves over it move the pointer; close it to end\n"
+           "  --scale N           the window's pixels per panel pixel (1 to 16, default 1)\n"
+           "  --delay MS          the window's pause after each command (default 0)\n"
            "  --record FILE       run the script through the recording driver, which\n"
            "                      writes every driver call to the trace FILE\n"
            "  --replay FILE       make every call of the trace FILE again against the\n"

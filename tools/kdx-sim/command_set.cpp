@@ -93,7 +93,7 @@ ParameterSpec XlateOption() { return NameOf("xlate", KindTranslation, "a colour 
 ParameterSpec BrushOption() { return NameOf("brush", KindBrush, "a brush"); }
 ParameterSpec OriginOption() { return PointOf("origin", "the brush origin (X,Y)"); }
 ParameterSpec MixOption() {
-    return {"mix", ValueKind::Mix, "a mix (FOREGROUND[/BACKGROUND], ROP2 names or codes 1 to 16)"};
+    return {"mix", ValueKind::Mix, "a mix (FOREGROUND[/BACKGROUND] ROP2 names or codes, or a 32-bit number)"};
 }
 ParameterSpec Rop4Option() { return {"rop4", ValueKind::Rop4, "a raster operation"}; }
 ParameterSpec PaletteOption() { return NameOf("palette", KindPalette, "a palette"); }

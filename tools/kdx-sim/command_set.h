@@ -51,7 +51,7 @@ enum class ValueKind {
     File,           // a file name
     Choice,         // one word of `choices` (or a number, when `numberAllowed`)
     FlagList,       // words of `choices` joined by commas (their values ORed), or a number
-    Mix,            // FOREGROUND[/BACKGROUND], ROP2 names or codes 1..16
+    Mix,            // FOREGROUND[/BACKGROUND], ROP2 names or codes, or a 32-bit number
     Rop4,           // a ROP3 name (both bytes) or a number 0..0xFFFF
     Expectation,    // ok | fail | a number
     NewName,        // defines an object of `kinds`

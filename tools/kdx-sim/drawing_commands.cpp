@@ -3,6 +3,7 @@
 // pass.
 #include "tools/kdx-sim/call_result.h"
 #include "tools/kdx-sim/command_handlers.h"
+#include "tools/kdx-sim/script_parser.h"
 #include "tools/kdx-sim/session.h"
 #include "tools/kdx-sim/surface_checks.h"
 
@@ -34,7 +35,38 @@ ROP4 Rop4Of(const Command& command) {
     return command.Has("source") ? 0xCCCC : 0xF0F0;
 }
 
+// The value a refused area is reported at: the option that placed it when
+// given, otherwise the one that named the surface, otherwise the command.
+const Value* RefusedAt(const Command& command, kdxhost::CallRefusal::Reason reason) {
+    const char* const* names = nullptr;
+    static const char* const source[] = {"at", "from", "source", nullptr};
+    static const char* const mask[] = {"mask-at", "mask", nullptr};
+    static const char* const destination[] = {"left", nullptr};
+    switch (reason) {
+        case kdxhost::CallRefusal::Reason::Source: names = source; break;
+        case kdxhost::CallRefusal::Reason::Mask: names = mask; break;
+        default: names = destination; break;
+    }
+    for (; *names; ++names)
+        if (command.Has(*names)) return &command.Get(*names);
+    return nullptr;
+}
+
+// A call the host refused (the script asked for an area that cannot be
+// drawn) is a bad script line; otherwise the driver's result is checked.
 Outcome CheckBool(Session& session, const Command& command, kdxhost::Entry entry, BOOL result) {
+    const kdxhost::CallRefusal& refused = session.Display().Refused();
+    if (refused.reason != kdxhost::CallRefusal::Reason::None) {
+        const char* what = refused.reason == kdxhost::CallRefusal::Reason::Mask ? "mask" : "source";
+        const char* option = refused.reason == kdxhost::CallRefusal::Reason::Mask ? "mask" : "source";
+        const std::string message =
+            refused.reason == kdxhost::CallRefusal::Reason::Destination
+                ? DestinationTooLarge(refused.area)
+                : AreaOutside(what, command.Has(option) ? command.Text(option) : what, refused.surfaceSize.cx,
+                              refused.surfaceSize.cy, refused.area);
+        const Value* at = RefusedAt(command, refused.reason);
+        return at ? ScriptFailureAt(*at, command, message) : ScriptFailure(command, message);
+    }
     return session.CheckCall(command, entry, static_cast<uint32_t>(result), result != 0,
                              BoolText(static_cast<uint32_t>(result)));
 }

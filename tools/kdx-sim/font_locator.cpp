@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <filesystem>
 
 namespace kdxsim {
@@ -30,6 +31,35 @@ FontconfigSession& Fontconfig() {
     return session;
 }
 
+// A family name as fontconfig compares them: ignoring case and blanks.
+std::string NameKey(const char* name) {
+    std::string key;
+    for (; *name; ++name)
+        if (*name != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(*name)));
+    return key;
+}
+bool SameName(const std::string& a, const FcChar8* b) {
+    return NameKey(a.c_str()) == NameKey(reinterpret_cast<const char*>(b));
+}
+
+// Whether one of the matched font's family names is `family` (a font may
+// carry several, e.g. "DejaVu Sans" and "DejaVu Sans Condensed").
+bool HasFamily(FcPattern* match, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (name && SameName(family, name)) return true;
+    return false;
+}
+
+// The generic families fontconfig's standard configuration maps to
+// installed fonts.
+bool IsGenericFamily(const std::string& family) {
+    for (const char* generic : {"sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy", "system-ui",
+                                "emoji", "math"})
+        if (SameName(family, reinterpret_cast<const FcChar8*>(generic))) return true;
+    return false;
+}
+
 }  // namespace
 
 bool IsFontPath(const std::string& font) {
@@ -41,7 +71,8 @@ bool LocateFont(const std::string& font, FontFile& file, std::string& error) {
     if (IsFontPath(font)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(font, ec)) {
-            error = "font file " + font + " does not exist";
+            error = "font file " + font +
+                    (std::filesystem::is_directory(font, ec) ? " is a directory" : " does not exist");
             return false;
         }
         file = FontFile{font, 0, ""};
@@ -56,6 +87,11 @@ bool LocateFont(const std::string& font, FontFile& file, std::string& error) {
         error = "\"" + font + "\" is not a fontconfig font name";
         return false;
     }
+    // The family asked for, before fontconfig adds its fallbacks.
+    FcChar8* asked = nullptr;
+    const std::string family = FcPatternGetString(pattern, FC_FAMILY, 0, &asked) == FcResultMatch && asked
+                                   ? reinterpret_cast<const char*>(asked)
+                                   : "";
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -71,11 +107,20 @@ bool LocateFont(const std::string& font, FontFile& file, std::string& error) {
     int index = 0;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     file.index = index;
-    FcChar8* family = nullptr;
-    file.family = FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family
-                      ? reinterpret_cast<const char*>(family)
+    FcChar8* found = nullptr;
+    file.family = FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found
+                      ? reinterpret_cast<const char*>(found)
                       : "";
+    // Fontconfig always finds a font, falling back to its default for a
+    // family it does not have: a match of another family than the one asked
+    // for means the family is not installed.
+    const bool sameFamily = family.empty() || IsGenericFamily(family) || HasFamily(match, family);
     FcPatternDestroy(match);
+    if (!sameFamily) {
+        error = "no font of the family \"" + family + "\" is installed (fontconfig found \"" + file.family +
+                "\" instead; fc-list lists the installed fonts)";
+        return false;
+    }
     return true;
 }
 

@@ -18,9 +18,11 @@ constexpr const char* defaultFont = "DejaVu Sans";
 
 bool IsFontPath(const std::string& font);
 
-// False with a message when fontconfig finds nothing or the file does not
-// exist. A fontconfig match of another family than the one asked for is
-// accepted (fontconfig always finds something); `family` tells which.
+// False with a message when the file does not exist, or when fontconfig
+// finds no font of the family asked for (it always offers some font: one of
+// another family means the family is not installed; a generic family such
+// as "sans-serif" or "monospace" takes what fontconfig maps it to).
+// `family` tells which family was found.
 bool LocateFont(const std::string& font, FontFile& file, std::string& error);
 
 }  // namespace kdxsim

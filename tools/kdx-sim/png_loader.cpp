@@ -5,11 +5,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace kdxsim {
 
 bool LoadPng(const std::string& path, RgbaImage& image, std::string& error) {
-    // Open the file ourselves, to name the system's reason when it fails.
+    // Open the file ourselves, to name the system's reason when it fails
+    // (a directory opens, but cannot be read).
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot open " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error = "cannot open " + path + ": " + std::strerror(errno);

@@ -7,6 +7,8 @@
 
 #include "tools/kdx-sim/command_line.h"
 #include "tools/kdx-sim/demo.h"
+#include "tools/kdx-sim/font_locator.h"
+#include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
 
 namespace kdxsim {
@@ -42,14 +44,23 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
         text = s.str();
         return true;
     }
+    // A directory opens like a file but reads as nothing: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read " + path + ": it is a directory";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::error_code ec;
         error = "cannot read " + path + (std::filesystem::exists(path, ec) ? "" : ": no such file");
         return false;
     }
     std::ostringstream s;
     s << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
     text = s.str();
     return true;
 }
@@ -58,17 +69,31 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 
 ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
     Session session(options, script.directory, out, err);
+    std::unique_ptr<PanelWindow> window;
+    if (options.window) {
+        std::string error;
+        window = PanelWindow::Open(options, error);
+        if (!window) {
+            err << "kdx-sim: " << error << '\n';
+            return ExitCode::Usage;
+        }
+    }
     ExitCode status = ExitCode::Success;
+    bool closed = false;  // the window was closed: the run ends here
     for (const Command& command : script.commands) {
         Outcome outcome = CheckObjectsExist(session, command);
         if (outcome.Succeeded() && command.definition->phase == Phase::Driver && !session.DisplayStarted())
             outcome = session.StartDisplay(command);
         if (outcome.Succeeded()) outcome = command.definition->run(session, command);
-        if (outcome.Succeeded()) continue;
-        err << outcome.message << '\n';
-        if (outcome.Stops()) return outcome.code;
-        status = outcome.code;
+        if (window && !window->AfterCommand(session, command)) closed = true;
+        if (!outcome.Succeeded()) {
+            err << outcome.message << '\n';
+            if (outcome.Stops()) return outcome.code;
+            status = outcome.code;
+        }
+        if (closed) break;
     }
+    if (window && !closed) window->UntilClosed(session, out);
     std::string error;
     if (!session.StopDisplay(error)) {
         err << FormatError({script.file, 0, 0}, error) << '\n';
@@ -108,6 +133,15 @@ int RunKdxSim(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (line.printDemo) {
         out << DemoScript();
         return 0;
+    }
+    // A font given on the command line is checked here, so that a bad one
+    // is reported against the option rather than the first text line.
+    if (line.run.font != defaultFont) {
+        FontFile font;
+        if (!LocateFont(line.run.font, font, error)) {
+            err << "kdx-sim: --font: " << error << '\n';
+            return static_cast<int>(ExitCode::FileError);
+        }
     }
     std::string text;
     std::string name = demoScriptName;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/display.h"
+#include "host/surface_clipping.h"
 #include "tools/kdx-sim/script_lexer.h"
+#include "tools/kdx-sim/text_renderer.h"
 
 namespace kdxsim {
 
@@ -121,6 +124,10 @@ std::string Closest(const std::string& word, const std::vector<std::string>& can
     std::string best;
     int bestDistance = 3;
     for (const std::string& c : candidates) {
+        // Words whose lengths differ by the best distance or more are no
+        // closer (and a long word would cost its length times every name).
+        const size_t gap = word.size() > c.size() ? word.size() - c.size() : c.size() - word.size();
+        if (gap >= static_cast<size_t>(bestDistance)) continue;
         const int d = EditDistance(word, c);
         if (d < bestDistance) {
             bestDistance = d;
@@ -135,12 +142,24 @@ std::string Closest(const std::string& word, const std::vector<std::string>& can
 struct Symbol {
     unsigned kind;
     int line;
+    // The surface's size when the script gives it (bitmap, device-bitmap,
+    // the screen); -1 when it is known only when the script runs (load).
+    int64_t width = -1;
+    int64_t height = -1;
 };
+
+// The raster operation of a blit command as the handlers pass it.
+ROP4 BlitRop4(const Command& command) {
+    if (command.Has("rop4")) return command.Uint("rop4");
+    const std::string name = command.Name();
+    if (name == "transparentblt" || name == "copybits") return 0xCCCC;
+    return command.Has("source") ? 0xCCCC : 0xF0F0;
+}
 
 class Parser {
 public:
     Parser(const std::string& file, Script& script) : file_(file), script_(script) {
-        symbols_["screen"] = {KindScreen, 0};
+        symbols_["screen"] = {KindScreen, 0, kdxhost::panelWidth, kdxhost::panelHeight};
     }
 
     bool Parse(const std::string& text, std::string& error) {
@@ -288,16 +307,29 @@ private:
                 return true;
             }
             case ValueKind::Mix: {
+                // A number: 1 to 16 is a ROP2 code for both bytes (as a
+                // name is); any other is the 32-bit mix exactly as the driver
+                // receives it. Otherwise FOREGROUND[/BACKGROUND], each a ROP2
+                // name or a byte 0 to 255.
+                const std::string expected = command + ": expected a mix (a ROP2: " + ListChoices(Rop2Choices()) +
+                                             ", or its code 1 to 16; FOREGROUND/BACKGROUND of those or of bytes 0 "
+                                             "to 255; or a 32-bit number), found ";
+                int64_t n;
+                if (ParseInteger(text, n)) {
+                    if (n < INT32_MIN || n > UINT32_MAX) return fail(expected + Found(shown));
+                    const uint32_t mix = static_cast<uint32_t>(n);
+                    value.numbers = {n >= 1 && n <= 16 ? mix | (mix << 8) : mix};
+                    return true;
+                }
                 const std::vector<std::string> parts = Split(text, '/');
-                if (parts.size() > 2) return fail(bad);
+                if (parts.size() > 2) return fail(expected + Found(shown));
                 uint32_t codes[2] = {0, 0};
                 for (size_t i = 0; i < parts.size(); ++i) {
-                    int64_t n;
                     if (const Choice* c = FindChoice(Rop2Choices(), parts[i])) codes[i] = c->value;
-                    else if (ParseInteger(parts[i], n) && n >= 1 && n <= 16) codes[i] = static_cast<uint32_t>(n);
+                    else if (parts.size() == 2 && ParseInteger(parts[i], n) && n >= 0 && n <= 255)
+                        codes[i] = static_cast<uint32_t>(n);
                     else
-                        return fail(command + ": expected a ROP2 (" + ListChoices(Rop2Choices()) +
-                                    ", or 1 to 16), found " + Found(parts[i]));
+                        return fail(expected + Found(parts[i]));
                 }
                 if (parts.size() == 1) codes[1] = codes[0];
                 value.numbers = {codes[0] | (codes[1] << 8)};
@@ -449,6 +481,101 @@ private:
         return nullptr;
     }
 
+    bool FailAtValue(const Value& at, const std::string& message) {
+        return FailAt(at.where.line, at.where.column, message);
+    }
+
+    // What the blits can tell before they run: a destination rectangle the
+    // platform's 32-bit coordinates can hold, and source and mask areas
+    // inside surfaces whose sizes the script gives (the host refuses the
+    // others when they run).
+    bool CheckBlitAreas(const Command& command) {
+        const std::string name = command.Name();
+        if (name != "bitblt" && name != "anyblt" && name != "transparentblt" && name != "copybits") return true;
+        const RECTL dest = command.PositionalRect();
+        if (!kdxhost::ExtentFitsInLong(dest))
+            return FailAtValue(command.Get("left"), name + ": " + DestinationTooLarge(kdxhost::AreaOf(dest)));
+        const ROP4 rop4 = BlitRop4(command);
+        // The source area: the destination's size at the source point, or
+        // the source rectangle (transparentblt: by default the
+        // destination's size at the source's top-left corner).
+        kdxhost::Area sourceArea;
+        bool hasSourceArea = true;
+        const Value* sourceAt = nullptr;
+        if (name == "bitblt" || name == "copybits") {
+            POINTL at{0, 0};
+            if (command.Has("at")) {
+                sourceAt = &command.Get("at");
+                at = sourceAt->Point();
+            }
+            sourceArea = kdxhost::AreaAt(sourceAt ? &at : nullptr, dest);
+        } else if (command.Has("from")) {
+            sourceAt = &command.Get("from");
+            sourceArea = kdxhost::AreaOf(sourceAt->Rect());
+        } else if (name == "transparentblt") {
+            sourceArea = kdxhost::AreaAt(nullptr, dest);
+        } else {
+            hasSourceArea = false;
+        }
+        if (command.Has("source") && hasSourceArea && kdxhost::RopUsesSource(rop4)) {
+            const Value& source = command.Get("source");
+            if (!AreaInside(name, "source", source, sourceAt ? *sourceAt : source, sourceArea)) return false;
+        }
+        if (command.Has("mask") && kdxhost::RopUsesMask(rop4)) {
+            const Value& mask = command.Get("mask");
+            const Value* maskAt = command.Has("mask-at") ? &command.Get("mask-at") : nullptr;
+            if (maskAt) {
+                const POINTL at = maskAt->Point();
+                if (!AreaInside(name, "mask", mask, *maskAt, kdxhost::AreaAt(&at, dest))) return false;
+            } else if (hasSourceArea && !AreaInside(name, "mask", mask, sourceAt ? *sourceAt : mask, sourceArea)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Bitmaps and text the simulator can hold: a bitmap's pixel memory, and
+    // the glyphs a text line renders (characters x size x size pixels).
+    bool CheckSizes(const Command& command) {
+        const std::string name = command.Name();
+        if ((name == "bitmap" || name == "device-bitmap") && command.Has("format")) {
+            const int64_t bytes = BitmapBytes(command.Int("width"), command.Int("height"),
+                                              kdxhost::BitsPerPixelOfFormat(command.Uint("format")));
+            if (bytes > maxBitmapBytes)
+                return FailAtValue(command.Get("width"),
+                                   name + ": expected a bitmap of at most " + std::to_string(maxBitmapBytes >> 20) +
+                                       " MiB of pixels, found " + std::to_string(command.Int("width")) + " x " +
+                                       std::to_string(command.Int("height")) + " pixels of " +
+                                       std::to_string(kdxhost::BitsPerPixelOfFormat(command.Uint("format"))) +
+                                       " bits (" + std::to_string(bytes) + " bytes)");
+        }
+        if (name == "text") {
+            const int64_t characters = static_cast<int64_t>(DecodeUtf8(command.Text("text")).size());
+            const int64_t size = command.IntOr("size", defaultTextSize);
+            if (characters > maxTextCharacters)
+                return FailAtValue(command.Get("text"), name + ": expected at most " +
+                                                            std::to_string(maxTextCharacters) +
+                                                            " characters, found " + std::to_string(characters));
+            if (characters * size * size > maxTextPixels)
+                return FailAtValue(command.Has("size") ? command.Get("size") : command.Get("text"),
+                                   name + ": expected at most " + std::to_string(maxTextPixels) +
+                                       " pixels of glyphs (characters x size x size), found " +
+                                       std::to_string(characters) + " x " + std::to_string(size) + " x " +
+                                       std::to_string(size));
+        }
+        return true;
+    }
+
+    // False (with the message at `at`) when `area` is not inside the
+    // surface `surface` names, if the script gives its size.
+    bool AreaInside(const std::string& command, const char* what, const Value& surface, const Value& at,
+                    const kdxhost::Area& area) {
+        const Symbol& symbol = symbols_.at(surface.text);
+        if (symbol.width < 0 || symbol.height < 0) return true;
+        if (kdxhost::Contains(kdxhost::Area{0, 0, symbol.width, symbol.height}, area)) return true;
+        return FailAtValue(at, command + ": " + AreaOutside(what, surface.text, symbol.width, symbol.height, area));
+    }
+
     bool ParseLine(const ScriptLine& line, Command& command) {
         const Token& first = line.tokens.front();
         command.where = {file_, line.line, first.column};
@@ -572,13 +699,19 @@ private:
         for (const ParameterSpec& o : definition->options)
             if (o.required && !command.Has(o.name))
                 return FailMissing(name, line.tokens.back(), std::string(o.name) + "= (" + o.what + ")");
+        if (!CheckBlitAreas(command) || !CheckSizes(command)) return false;
 
         // Definitions.
         for (const ParameterSpec& p : definition->positional) {
             if (p.kind != ValueKind::NewName) continue;
             unsigned kind = p.kinds;
             if (kind == (KindBitmap | KindDeviceBitmap)) kind = command.Has("device") ? KindDeviceBitmap : KindBitmap;
-            symbols_[command.Text(p.name)] = {kind, line.line};
+            Symbol symbol{kind, line.line};
+            if ((kind & bitmapKinds) && command.Has("width") && command.Has("height")) {
+                symbol.width = command.Int("width");
+                symbol.height = command.Int("height");
+            }
+            symbols_[command.Text(p.name)] = symbol;
         }
         if (definition->pathRole == PathRole::Begins) {
             currentPath_ = command.Text("name");
@@ -598,6 +731,20 @@ private:
 };
 
 }  // namespace
+
+int64_t BitmapBytes(int64_t width, int64_t height, int64_t bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4 * height;
+}
+
+std::string DestinationTooLarge(const kdxhost::Area& area) {
+    return "expected a rectangle whose width and height fit in 32 bits, found " + kdxhost::DescribeArea(area);
+}
+
+std::string AreaOutside(const std::string& what, const std::string& surface, int64_t width, int64_t height,
+                        const kdxhost::Area& area) {
+    return "expected a " + what + " area inside " + surface + " (" + std::to_string(width) + " x " +
+           std::to_string(height) + "), found " + kdxhost::DescribeArea(area);
+}
 
 int EditDistance(const std::string& a, const std::string& b) {
     std::vector<int> row(b.size() + 1);

@@ -29,6 +29,9 @@ struct RunOptions {
     std::string font = defaultFont;   // the font until a `font` line changes it
     std::string driverPath;           // "" = the build's driver (or $KDX_DRIVER)
     bool trace = false;               // print every driver call and its result
+    bool window = false;              // show the panel in a window (panel_window.h)
+    int windowScale = 1;              // its pixels per panel pixel
+    int delayMs = 0;                  // its pause after each command
     std::string recordTrace;          // --record: the trace file the recording driver writes
 };
 

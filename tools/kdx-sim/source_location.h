@@ -15,7 +15,8 @@ struct SourceLocation {
 std::string FormatError(const SourceLocation& where, const std::string& message);
 
 // A piece of script text as it appears in messages: "word" in quotes, or
-// "the end of the line" for an empty one.
+// "the end of the line" for an empty one. Control characters show as \xNN
+// and a word longer than 64 bytes is cut ("aaaa... (4194304 bytes)").
 std::string Found(const std::string& text);
 
 }  // namespace kdxsim

@@ -19,8 +19,8 @@ Outcome CheckHasPixels(const Command& command, const SurfaceView& surface) {
     return Ok();
 }
 
-Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom,
-                    const Value* at) {
+Outcome CheckInside(const Command& command, const SurfaceView& surface, int64_t left, int64_t top, int64_t right,
+                    int64_t bottom, const Value* at) {
     Outcome has = CheckHasPixels(command, surface);
     if (!has.Succeeded()) return has;
     const kdxhost::PixelView& p = surface.pixels;
@@ -49,7 +49,7 @@ Outcome PixelArguments(const Command& command, const Session& session, const Sur
                        uint32_t& value) {
     x = command.Int("x");
     y = command.Int("y");
-    Outcome inside = CheckInside(command, surface, x, y, x + 1, y + 1, &command.Get("x"));
+    Outcome inside = CheckInside(command, surface, x, y, int64_t{x} + 1, int64_t{y} + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     return PixelValueOf(command, session, command.Get("value"), surface, value);
 }

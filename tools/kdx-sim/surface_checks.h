@@ -1,6 +1,7 @@
 // Checks shared by the commands that touch pixels directly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/kdx-sim/outcome.h"
@@ -19,8 +20,10 @@ Outcome CheckHasPixels(const Command& command, const SurfaceView& surface);
 // the surface.
 // The message is located at `at` when given (the argument of the first
 // coordinate), at the command otherwise.
-Outcome CheckInside(const Command& command, const SurfaceView& surface, int left, int top, int right, int bottom,
-                    const Value* at = nullptr);
+// Edges are 64-bit, so a run of pixels from near the end of the 32-bit
+// coordinates is measured without overflow.
+Outcome CheckInside(const Command& command, const SurfaceView& surface, int64_t left, int64_t top, int64_t right,
+                    int64_t bottom, const Value* at = nullptr);
 
 // The colour argument as a pixel value, or a failure when a raw value does
 // not fit the format.

@@ -6,6 +6,7 @@
 #include "tools/kdx-sim/call_result.h"
 #include "tools/kdx-sim/command_handlers.h"
 #include "tools/kdx-sim/font_locator.h"
+#include "tools/kdx-sim/script_parser.h"
 #include "tools/kdx-sim/session.h"
 #include "tools/kdx-sim/text_renderer.h"
 
@@ -13,7 +14,6 @@ namespace kdxsim {
 
 namespace {
 
-constexpr int defaultTextSize = 12;
 constexpr ROP4 glyphRop4 = 0xAAF0;
 
 }  // namespace
@@ -36,9 +36,18 @@ Outcome RunText(Session& session, const Command& command) {
 
     // (x, y) is the top-left corner of the line (its ascender line), or the
     // pen origin on the baseline with `baseline`.
-    const int baseline = command.Int("y") + (command.Has("baseline") ? 0 : mask.ascender);
-    RECTL dest{command.Int("x") + mask.left, baseline + mask.top, command.Int("x") + mask.left + mask.width,
-               baseline + mask.top + mask.height};
+    // In 64 bits: a position near the end of the coordinates may put the
+    // run's rectangle beyond what the platform's 32 bits hold.
+    const int64_t baseline = int64_t{command.Int("y")} + (command.Has("baseline") ? 0 : mask.ascender);
+    const int64_t left = int64_t{command.Int("x")} + mask.left;
+    const kdxhost::Area run{left, baseline + mask.top, left + mask.width, baseline + mask.top + mask.height};
+    if (run.left < INT32_MIN || run.top < INT32_MIN || run.right > INT32_MAX || run.bottom > INT32_MAX)
+        return ScriptFailureAt(command.Get(run.left < INT32_MIN || run.right > INT32_MAX ? "x" : "y"), command,
+                               "expected a position that keeps the text within 32-bit coordinates, found its "
+                               "rectangle " +
+                                   kdxhost::DescribeArea(run));
+    RECTL dest{static_cast<LONG>(run.left), static_cast<LONG>(run.top), static_cast<LONG>(run.right),
+               static_cast<LONG>(run.bottom)};
     POINTL maskPoint{0, 0};
     Value colour;
     colour.kind = ValueKind::Colour;

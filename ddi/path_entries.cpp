@@ -1,14 +1,63 @@
-// Path filling: every figure of the path is closed and turned into edges, and
-// the interior (non-zero winding) is painted span by span through the
-// engine's blit machinery, so fills get the same brushes, raster operations,
-// fast paths and cursor protection as blits.
+// The path entry points: DrvStrokePath draws a path's outline with
+// one-pixel-wide lines, DrvFillPath paints its interior (non-zero winding)
+// span by span through the engine's blit machinery, so fills get the same
+// brushes, raster operations, fast paths and cursor protection as blits.
+// Both read the path and the clip through the saved engine callbacks and hand
+// plain records to the rasteriser.
+#include "ddi/path_entries.h"
+
 #include "ddi/blit_driver.h"
 #include "ddi/clip_enumeration.h"
 #include "ddi/module_state.h"
 #include "ddi/surface_wrapper.h"
 #include "engine/display_engine.h"
+#include "engine/engine_surface.h"
 #include "raster/brush_format.h"
 #include "raster/edge_table.h"
+#include "raster/line_params.h"
+#include "raster/stroke_path.h"
+#include "raster/style_mask.h"
+
+BOOL StrokePath(DisplayEngine* engine, EngineSurface* dest, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                LINEATTRS* attributes, MIX mix, const ENGCALLBACKS& callbacks) {
+    if (engine == nullptr || path == nullptr || brush == nullptr) return FALSE;
+    if (callbacks.PATHOBJ_vEnumStart == nullptr || callbacks.PATHOBJ_bEnum == nullptr) return FALSE;
+    const bool enumerated = clip != nullptr && clip->iDComplexity != DC_TRIVIAL && clip->iDComplexity != DC_RECT;
+    if (enumerated && callbacks.CLIPOBJ_bEnum == nullptr) return FALSE;
+    // Only surfaces with a pixel depth can be drawn on.
+    if (dest == nullptr || BitsPerPixel(dest->format) == 0) return FALSE;
+
+    LineParams line{};
+    line.dest = dest;
+    line.solidColor = brush->iSolidColor;
+    line.mix = static_cast<uint16_t>(mix & 0xFFFF);
+    line.styleMask = BuildStyleMask(attributes, mix);
+    line.stylePosition = 0;
+    line.lineFunction = nullptr;
+
+    if (FAILED(engine->PrepareLine(&line, LinePhaseBegin)) || line.lineFunction == nullptr) return FALSE;
+
+    PathStroker stroker(engine, path, callbacks, line);
+    if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
+        if (!stroker.StrokeWithin(nullptr)) return FALSE;
+    } else if (clip->iDComplexity == DC_RECT) {
+        if (!stroker.StrokeWithin(&clip->rclBounds)) return FALSE;
+    } else if (!ForEachClipRectangle(callbacks.CLIPOBJ_bEnum, clip,
+                                     [&](const RECTL& rect) { return stroker.StrokeWithin(&rect); })) {
+        return FALSE;
+    }
+
+    engine->PrepareLine(&line, LinePhaseEnd);
+    return TRUE;
+}
+
+BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* brush, POINTL*,
+                   LINEATTRS* attributes, MIX mix) {
+    if (surface == nullptr) return FALSE;
+    DisplayEngine* engine = reinterpret_cast<DisplayEngine*>(surface->dhpdev);
+    SurfaceWrapper destination(surface, nullptr, nullptr);
+    return StrokePath(engine, destination.surface, path, clip, brush, attributes, mix, engineCallbacks);
+}
 
 namespace {
 
