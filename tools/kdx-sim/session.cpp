@@ -91,6 +91,8 @@ Outcome Session::StartDisplay(const Command& command) {
     };
     if (!d.SetUpPlatform()) return failed("the platform could not be set up");
     if (!options_.recordTrace.empty()) {
+        std::string error;
+        if (!PrepareOutput(options_.recordTrace, error)) return Failure(ExitCode::FileError, command, error);
         kdxplatform::RegistrySetString(displayOptions.registryKey, u"TraceDriver", Widen(recordedDriver));
         kdxplatform::RegistrySetString(displayOptions.registryKey, u"TraceFile", Widen(options_.recordTrace));
     }
