@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the call-sequence fuzz target of the fuzz build (build/fuzz) for a
-# bounded time from the committed inputs, and fails on any finding.
-#   KDX_FUZZ_SECONDS  how long to run (default 60)
+# bounded time from the committed inputs, then the trace reader's target,
+# and fails on any finding.
+#   KDX_FUZZ_SECONDS  how long to run the call sequences (default 60)
+#   KDX_FUZZ_READER_SECONDS  how long to run the trace reader (default 20)
 #   KDX_FUZZ_SEED     libFuzzer's random seed (default 1; with more than one
 #                     job each picks its own)
 #   KDX_FUZZ_JOBS     parallel fuzzing processes (default 1; their output
@@ -28,6 +30,15 @@ jobs=${KDX_FUZZ_JOBS:-1}
 parallel=(-seed="${KDX_FUZZ_SEED:-1}")
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd "$work"
-exec "$target" -max_total_time="${KDX_FUZZ_SECONDS:-60}" -timeout=10 \
+"$target" -max_total_time="${KDX_FUZZ_SECONDS:-60}" -timeout=10 \
   -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/findings/" \
   "${parallel[@]}" "$@" "$work/corpus"
+
+# The trace reader on any bytes, from the committed traces of the tests.
+reader="$root/build/fuzz/fuzz/kdx-fuzz-trace-reader"
+[ -x "$reader" ] || { echo "fuzz: $reader is missing; run scripts/build.sh fuzz" >&2; exit 2; }
+rm -rf "$work/reader-corpus"
+mkdir -p "$work/reader-corpus"
+if compgen -G "$root/fuzz/trace-corpus/*" > /dev/null; then cp "$root"/fuzz/trace-corpus/* "$work/reader-corpus/"; fi
+"$reader" -max_total_time="${KDX_FUZZ_READER_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$work/findings/reader-" "${parallel[@]}" "$work/reader-corpus"

@@ -15,6 +15,12 @@ uint32_t EvaluateRop3Bits(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int
 }  // namespace
 
 uint32_t EvaluateRop3(uint32_t d, uint32_t s, uint32_t p, uint32_t rop3, int32_t bits) {
+#ifdef KDX_TEST_CHANGED_ROP3
+    // A test-only build with one raster operation wrong (the row loops of
+    // rop3_rows.cpp make the same change): where pattern,
+    // source and destination bits are all 0 it gives the opposite bit.
+    if (rop3 == KDX_TEST_CHANGED_ROP3) rop3 ^= 0x01;
+#endif
     if (bits <= 0) return 0;
     if (bits > 32) bits = 32;
     if (bits <= 24) return EvaluateRop3Bits(d, s, p, rop3, bits);

@@ -59,11 +59,21 @@ bool Eligible(const BltParams& record) {
     return true;
 }
 
+// The ROP3 the rows evaluate. A test-only build (KDX_TEST_CHANGED_ROP3) gets
+// one code wrong, as EvaluateRop3 does.
+constexpr uint32_t RowRop3(uint32_t rop3) {
+#ifdef KDX_TEST_CHANGED_ROP3
+    return rop3 == KDX_TEST_CHANGED_ROP3 ? rop3 ^ 0x01 : rop3;
+#else
+    return rop3;
+#endif
+}
+
 template <typename Pixel>
 class Rop3Rows {
 public:
     explicit Rop3Rows(const BltParams& record)
-        : record_(record), terms_(record.rop4 & 0xFF), wordTerms_(record.rop4 & 0xFF) {}
+        : record_(record), terms_(RowRop3(record.rop4 & 0xFF)), wordTerms_(RowRop3(record.rop4 & 0xFF)) {}
 
     void Draw() {
         const RECTL& rect = *record_.destRect;

@@ -22,6 +22,14 @@ enum class Service : uint8_t {
     DisableThreadLibraryCalls,
     RuntimeHeapAlloc,
     RuntimeHeapFree,
+    LoadLibraryW,
+    GetProcAddressW,
+    FreeLibrary,
+    CreateFileW,
+    WriteFile,
+    ReadFile,
+    FlushFileBuffers,
+    CloseHandle,
 };
 
 struct ServiceInfo {
@@ -46,6 +54,14 @@ inline constexpr ServiceInfo serviceTable[] = {
     {Service::DisableThreadLibraryCalls, "DisableThreadLibraryCalls", true, false},
     {Service::RuntimeHeapAlloc, "RuntimeHeapAlloc", true, true},
     {Service::RuntimeHeapFree, "RuntimeHeapFree", false, false},
+    {Service::LoadLibraryW, "LoadLibraryW", true, false},
+    {Service::GetProcAddressW, "GetProcAddressW", true, false},
+    {Service::FreeLibrary, "FreeLibrary", false, false},
+    {Service::CreateFileW, "CreateFileW", false, false},
+    {Service::WriteFile, "WriteFile", true, false},
+    {Service::ReadFile, "ReadFile", true, false},
+    {Service::FlushFileBuffers, "FlushFileBuffers", true, false},
+    {Service::CloseHandle, "CloseHandle", false, false},
 };
 inline constexpr size_t serviceCount = sizeof(serviceTable) / sizeof(serviceTable[0]);
 

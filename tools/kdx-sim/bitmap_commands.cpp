@@ -15,14 +15,14 @@ namespace {
 std::string PaletteOption(const Command& command) { return command.Has("palette") ? command.Text("palette") : ""; }
 
 // Sets every pixel of the surface to the colour argument.
-Outcome FillWith(const Session& session, const Command& command, const SurfaceView& view, const Value& colour) {
+Outcome FillWith(Session& session, const Command& command, const SurfaceView& view, const Value& colour) {
     Outcome has = CheckHasPixels(command, view);
     if (!has.Succeeded()) return has;
     uint32_t value;
     Outcome fits = PixelValueOf(command, session, colour, view, value);
     if (!fits.Succeeded()) return fits;
     view.pixels.Fill(value);
-    return Ok();
+    return session.SendDirectWrite(command, view, RECTL{0, 0, view.pixels.width, view.pixels.height});
 }
 
 // Fills a new surface when the command has fill=.
@@ -47,7 +47,7 @@ Outcome CopyImage(Session& session, const Command& command, const RgbaImage& ima
                 keyed && (argb >> 24) < 128 ? transparent : PixelOfRgb(argb & 0xFFFFFF, view.bitsPerPixel, view.palette);
             view.pixels.Set(x, y, value);
         }
-    return Ok();
+    return session.SendDirectWrite(command, view, RECTL{0, 0, image.width, image.height});
 }
 
 // Asks the driver for a device bitmap and keeps it under name. created
@@ -137,7 +137,7 @@ Outcome RunPixel(Session& session, const Command& command) {
     Outcome given = PixelArguments(command, session, view, x, y, value);
     if (!given.Succeeded()) return given;
     view.pixels.Set(x, y, value);
-    return Ok();
+    return session.SendDirectWrite(command, view, RECTL{x, y, x + 1, y + 1});
 }
 
 Outcome RunPixels(Session& session, const Command& command) {
@@ -167,7 +167,7 @@ Outcome RunPixels(Session& session, const Command& command) {
                                  int64_t{y} + 1, &command.Get("x"));
     if (!inside.Succeeded()) return inside;
     for (size_t i = 0; i < values.size(); ++i) view.pixels.Set(x + static_cast<int>(i), y, values[i]);
-    return Ok();
+    return session.SendDirectWrite(command, view, RECTL{x, y, x + static_cast<int>(values.size()), y + 1});
 }
 
 Outcome RunPixelRect(Session& session, const Command& command) {
@@ -180,7 +180,7 @@ Outcome RunPixelRect(Session& session, const Command& command) {
     if (!fits.Succeeded()) return fits;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) view.pixels.Set(x, y, value);
-    return Ok();
+    return session.SendDirectWrite(command, view, r);
 }
 
 Outcome RunPixelFill(Session& session, const Command& command) {

@@ -1,6 +1,7 @@
 #include "tools/kdx-sim/command_line.h"
 
 #include <charconv>
+#include <cstdlib>
 
 #include "tools/kdx-sim/command_set.h"
 #include "tools/kdx-sim/font_locator.h"
@@ -56,6 +57,24 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
                 return false;
             }
             (scale ? line.run.windowScale : line.run.delayMs) = number;
+        } else if (is("--record")) {
+            if (!value("--record", line.run.recordTrace)) return false;
+        } else if (is("--replay")) {
+            if (!value("--replay", line.replay.trace)) return false;
+        } else if (is("--reference")) {
+            if (!value("--reference", line.replay.referencePath)) return false;
+        } else if (a == "--compare") {
+            line.replay.compare = true;
+        } else if (is("--until")) {
+            std::string n;
+            if (!value("--until", n)) return false;
+            char* end = nullptr;
+            const unsigned long call = std::strtoul(n.c_str(), &end, 10);
+            if (*end != 0 || n[0] == '-' || call == 0 || call > 0xFFFFFFFFul) {
+                error = "--until needs a call number (1 or more), found " + n;
+                return false;
+            }
+            line.replay.until = static_cast<uint32_t>(call);
         } else if (a == "-" || a.empty() || a[0] != '-') {
             if (!line.script.empty()) {
                 error = "one script at a time (found " + line.script + " and " + a + ")";
@@ -66,6 +85,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             error = "unknown option " + a;
             return false;
         }
+    }
+    line.replay.driverPath = line.run.driverPath;
+    line.replay.outputDirectory = line.run.outputDirectory;
+    if (line.replay.trace.empty() && (line.replay.compare || line.replay.until || !line.replay.referencePath.empty())) {
+        error = "--compare, --until and --reference go with --replay";
+        return false;
+    }
+    if (!line.replay.trace.empty() && (!line.script.empty() || !line.run.recordTrace.empty())) {
+        error = "--replay takes no script and no --record";
+        return false;
     }
     return true;
 }
@@ -92,6 +121,15 @@ std::string HelpText() {
            "                      mouse moves over it move the pointer; close it to end\n"
            "  --scale N           the window's pixels per panel pixel (1 to 16, default 1)\n"
            "  --delay MS          the window's pause after each command (default 0)\n"
+           "  --record FILE       run the script through the recording driver, which\n"
+           "                      writes every driver call to the trace FILE\n"
+           "  --replay FILE       make every call of the trace FILE again against the\n"
+           "                      driver (--driver) and write the panel to replay.png\n"
+           "  --compare           with --replay: check every result and screen hash and\n"
+           "                      stop at the first difference\n"
+           "  --until N           with --replay: stop after call N, write call-N.png\n"
+           "  --reference FILE    with --compare: the driver that draws the expected\n"
+           "                      screen (default: the build's libkdxdisp.so)\n"
            "  --check             check the script only; nothing is drawn or written\n"
            "  --trace             print every driver call and its result\n"
            "  --print-demo        print the built-in demo script\n"

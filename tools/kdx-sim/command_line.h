@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/kdx-sim/session.h"
+#include "tools/kdx-sim/trace_replay.h"
 
 namespace kdxsim {
 
@@ -15,6 +16,7 @@ struct CommandLine {
     bool printDemo = false;    // --print-demo
     bool listCommands = false; // --list-commands
     RunOptions run;
+    ReplayOptions replay;      // --replay FILE, --compare, --until N, --reference FILE
 };
 
 // False with a message ("unknown option --foo") for a bad command line.

@@ -129,6 +129,7 @@ int RunKdxSim(const std::vector<std::string>& arguments, std::ostream& out, std:
         out << CommandListText();
         return 0;
     }
+    if (!line.replay.trace.empty()) return static_cast<int>(RunReplay(line.replay, out, err));
     if (line.printDemo) {
         out << DemoScript();
         return 0;

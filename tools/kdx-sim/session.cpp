@@ -79,6 +79,9 @@ Outcome Session::StartDisplay(const Command& command) {
     kdxplatform::ResetAll();
     kdxhost::DisplayOptions displayOptions;
     if (!options_.driverPath.empty()) displayOptions.driverPath = options_.driverPath;
+    // Recording: the recording driver is loaded and the real one named to it.
+    const std::string recordedDriver = displayOptions.driverPath;
+    if (!options_.recordTrace.empty()) displayOptions.driverPath = KDX_TRACE_DRIVER_PATH;
     display_ = std::make_unique<kdxhost::Display>(displayOptions);
     kdxhost::Display& d = *display_;
     auto failed = [&](const std::string& step) {
@@ -87,6 +90,12 @@ Outcome Session::StartDisplay(const Command& command) {
         return DriverFailure(command, message);
     };
     if (!d.SetUpPlatform()) return failed("the platform could not be set up");
+    if (!options_.recordTrace.empty()) {
+        std::string error;
+        if (!PrepareOutput(options_.recordTrace, error)) return Failure(ExitCode::FileError, command, error);
+        kdxplatform::RegistrySetString(displayOptions.registryKey, u"TraceDriver", Widen(recordedDriver));
+        kdxplatform::RegistrySetString(displayOptions.registryKey, u"TraceFile", Widen(options_.recordTrace));
+    }
     for (const RegistryValue& v : registry_) {
         if (v.isString) kdxplatform::RegistrySetString(v.key, v.name, v.text);
         else kdxplatform::RegistrySetDword(v.key, v.name, v.number);

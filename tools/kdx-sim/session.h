@@ -32,6 +32,7 @@ struct RunOptions {
     bool window = false;              // show the panel in a window (panel_window.h)
     int windowScale = 1;              // its pixels per panel pixel
     int delayMs = 0;                  // its pause after each command
+    std::string recordTrace;          // --record: the trace file the recording driver writes
 };
 
 // One surface as the handlers see it.
@@ -84,6 +85,10 @@ public:
                       const std::string& resultText);
     // The same for calls that return nothing: only that the entry exists.
     Outcome CheckVoidCall(const Command& command, kdxhost::Entry entry);
+    // After pixels of `rect` were written straight into the screen or a
+    // device bitmap: when recording, sends them through the driver as well
+    // (recorded_writes.cpp), so that the trace holds them.
+    Outcome SendDirectWrite(const Command& command, const SurfaceView& view, const RECTL& rect);
 
     // Objects -----------------------------------------------------------------
     // True when an object of that name exists (a definition the script

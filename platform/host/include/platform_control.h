@@ -68,13 +68,17 @@ KDX_CONTROL_API HMODULE LastThreadLibraryCallsModule();
 // Service names are the platform's function names ("RegOpenKeyExW",
 // "RegQueryValueExW", "VirtualAlloc", "VirtualCopy", "VirtualFree",
 // "LocalAlloc", "LocalReAlloc", "DisableThreadLibraryCalls",
-// "RuntimeHeapAlloc"). n counts from 1: the n-th call from now fails, once;
-// n <= 0 cancels. A failed registry call returns ERROR_NOT_ENOUGH_MEMORY (so
-// a test can tell it from a missing key or value), VirtualAlloc, LocalAlloc,
-// LocalReAlloc and RuntimeHeapAlloc return null, the others FALSE; nothing
-// else happens in a failed call. Returns false for a name that is not a
-// service or a service that cannot fail (RegCloseKey, LocalFree,
-// NKDbgPrintfW, RuntimeHeapFree).
+// "RuntimeHeapAlloc", "LoadLibraryW", "GetProcAddressW", "WriteFile",
+// "ReadFile", "FlushFileBuffers"). n counts from 1: the n-th call from now
+// fails, once; n <= 0 cancels. A failed registry call returns
+// ERROR_NOT_ENOUGH_MEMORY (so a test can tell it from a missing key or
+// value), VirtualAlloc, LocalAlloc, LocalReAlloc, RuntimeHeapAlloc,
+// LoadLibraryW and GetProcAddressW return null, the others FALSE (a failed
+// WriteFile writes nothing and reports ERROR_DISK_FULL); nothing else happens
+// in a failed call. Returns false for a name that is not a service or a
+// service that cannot fail (RegCloseKey, LocalFree, NKDbgPrintfW,
+// RuntimeHeapFree, FreeLibrary, CreateFileW, CloseHandle: a file that cannot
+// be created is made by naming a path that cannot be).
 KDX_CONTROL_API bool FailNthCall(const std::string& service, int n);
 // An allocation is any request to the driver's general heap (operator new,
 // RuntimeHeapAlloc) or local heap (LocalAlloc, LocalReAlloc).
@@ -82,7 +86,8 @@ KDX_CONTROL_API void FailNthAllocation(int n);
 KDX_CONTROL_API void ClearFailures();
 // Calls since the last ResetCallCounts, failed ones included; every service
 // name above plus "RegCloseKey", "LocalFree", "NKDbgPrintfW" and
-// "RuntimeHeapFree". 0 for an unknown name.
+// "RuntimeHeapFree", "FreeLibrary", "CreateFileW", "CloseHandle". 0 for an
+// unknown name.
 KDX_CONTROL_API uint64_t CallCount(const std::string& service);
 KDX_CONTROL_API void ResetCallCounts();
 
@@ -91,6 +96,10 @@ KDX_CONTROL_API void ResetCallCounts();
 KDX_CONTROL_API size_t LiveAllocations();  // both heaps together
 KDX_CONTROL_API size_t LiveRuntimeHeapAllocations();
 KDX_CONTROL_API size_t LiveLocalHeapAllocations();
+// Libraries loaded with LoadLibraryW and files opened with CreateFileW that
+// are not yet freed or closed.
+KDX_CONTROL_API size_t LoadedLibraryCount();
+KDX_CONTROL_API size_t OpenFileCount();
 
 // Misuse ----------------------------------------------------------------------
 // Calls the services refused because the caller got something wrong: a handle
