@@ -65,6 +65,21 @@ Brush& NewBrush(ULONG colour) {
     return *objects.brushes.back();
 }
 
+// Black text through a screen-sized coverage mask of the given depth, as the
+// simulator draws it (ROP4 0xAAF0).
+std::function<bool()> TextCase(Display& display, uint64_t& pixels, ULONG format, int bitsPerPixel) {
+    Bitmap& mask = NewBitmap(panelWidth, panelHeight, format);
+    FillCoverage(mask, bitsPerPixel);
+    Brush& brush = NewBrush(0x0000);
+    objects.rect = FullScreen();
+    pixels = panelWidth * panelHeight;
+    return [&display, &mask, &brush] {
+        POINTL origin{0, 0};
+        return display.DrvBitBlt(display.Screen(), nullptr, &mask, nullptr, nullptr, &objects.rect, nullptr, &origin,
+                                 &brush, nullptr, 0xAAF0) != 0;
+    };
+}
+
 const Case cases[] = {
     {"fill", [](Display& display, uint64_t& pixels) -> std::function<bool()> {
          Brush& brush = NewBrush(0x1234);
@@ -86,30 +101,8 @@ const Case cases[] = {
                                       nullptr, nullptr, nullptr, 0xCCCC) != 0;
          };
      }},
-    {"text1", [](Display& display, uint64_t& pixels) -> std::function<bool()> {
-         Bitmap& mask = NewBitmap(panelWidth, panelHeight, BMF_1BPP);
-         FillCoverage(mask, 1);
-         Brush& brush = NewBrush(0x0000);
-         objects.rect = FullScreen();
-         pixels = panelWidth * panelHeight;
-         return [&display, &mask, &brush] {
-             POINTL origin{0, 0};
-             return display.DrvBitBlt(display.Screen(), nullptr, &mask, nullptr, nullptr, &objects.rect, nullptr,
-                                      &origin, &brush, nullptr, 0xAAF0) != 0;
-         };
-     }},
-    {"text4", [](Display& display, uint64_t& pixels) -> std::function<bool()> {
-         Bitmap& mask = NewBitmap(panelWidth, panelHeight, BMF_4BPP);
-         FillCoverage(mask, 4);
-         Brush& brush = NewBrush(0x0000);
-         objects.rect = FullScreen();
-         pixels = panelWidth * panelHeight;
-         return [&display, &mask, &brush] {
-             POINTL origin{0, 0};
-             return display.DrvBitBlt(display.Screen(), nullptr, &mask, nullptr, nullptr, &objects.rect, nullptr,
-                                      &origin, &brush, nullptr, 0xAAF0) != 0;
-         };
-     }},
+    {"text1", [](Display& display, uint64_t& pixels) { return TextCase(display, pixels, BMF_1BPP, 1); }},
+    {"text4", [](Display& display, uint64_t& pixels) { return TextCase(display, pixels, BMF_4BPP, 4); }},
     {"stretch", [](Display& display, uint64_t& pixels) -> std::function<bool()> {
          Bitmap& source = NewBitmap(panelWidth / 2, panelHeight / 2, BMF_16BPP);
          std::mt19937 random(3);
