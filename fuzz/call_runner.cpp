@@ -107,7 +107,7 @@ std::string Text(const Picked& p) {
     return out.str();
 }
 
-struct ClipSpec {
+struct ClipShape {
     int kind = 0;  // 0 trivial, 1 one rectangle, 2 a list
     std::vector<RECTL> rects;
 };
@@ -192,7 +192,7 @@ private:
     std::unique_ptr<Bitmap> bitmaps_[bitmapSlots];
     std::unique_ptr<DeviceBitmap> deviceBitmaps_[deviceBitmapSlots];
     BrushSlot brushes_[brushSlots];
-    ClipSpec clips_[clipSlots];
+    ClipShape clips_[clipSlots];
     std::unique_ptr<Translation> translations_[translationSlots];
     std::unique_ptr<Palette> palettes_[paletteSlots];
 };
@@ -248,19 +248,19 @@ Brush* Decoder::BrushFor(int slot) {
 
 std::unique_ptr<ClipRegion> Decoder::ClipFor(int slot, const Picked& target, const RECTL& extent, bool paint) {
     const RECTL surface{0, 0, target.width, target.height};
-    const ClipSpec* spec = slot >= 0 ? &clips_[slot] : nullptr;
-    if (!spec || spec->kind == 0) {
+    const ClipShape* shape = slot >= 0 ? &clips_[slot] : nullptr;
+    if (!shape || shape->kind == 0) {
         // Drawing that stays on the surface may go unclipped; a paint takes
         // its area from the clip's bounds, which then cover the surface.
         if (paint) return std::unique_ptr<ClipRegion>(new ClipRegion(ClipRegion::Trivial(surface)));
         if (Inside(extent, target.width, target.height) && extent.left <= extent.right &&
             extent.top <= extent.bottom)
-            return spec ? std::make_unique<ClipRegion>() : nullptr;
+            return shape ? std::make_unique<ClipRegion>() : nullptr;
         return std::make_unique<ClipRegion>(surface);
     }
-    if (spec->kind == 1) return std::make_unique<ClipRegion>(Intersection(spec->rects.front(), surface));
+    if (shape->kind == 1) return std::make_unique<ClipRegion>(Intersection(shape->rects.front(), surface));
     std::vector<RECTL> rects;
-    for (const RECTL& r : spec->rects) {
+    for (const RECTL& r : shape->rects) {
         const RECTL c = Intersection(r, surface);
         if (c.right > c.left && c.bottom > c.top) rects.push_back(c);
     }
@@ -386,11 +386,11 @@ void Decoder::MakePatternBrush() {
 
 void Decoder::MakeClip() {
     const int slot = in_.U8() % clipSlots;
-    ClipSpec spec;
-    spec.kind = in_.U8() % 3;
-    const int count = spec.kind == 1 ? 1 : spec.kind == 2 ? in_.U8() % 81 : 0;
-    for (int i = 0; i < count; ++i) spec.rects.push_back(Normalised(Rect()));
-    clips_[slot] = std::move(spec);
+    ClipShape shape;
+    shape.kind = in_.U8() % 3;
+    const int count = shape.kind == 1 ? 1 : shape.kind == 2 ? in_.U8() % 81 : 0;
+    for (int i = 0; i < count; ++i) shape.rects.push_back(Normalised(Rect()));
+    clips_[slot] = std::move(shape);
 }
 
 void Decoder::MakeTranslation() {
