@@ -202,10 +202,9 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     const auto plot = [&](uint8_t* at) {
         Pixel pixel = xorMask;
         if constexpr (ReadsDest) {
-            std::memcpy(&pixel, std::assume_aligned<sizeof(Pixel)>(at), sizeof pixel);
-            pixel = static_cast<Pixel>((pixel & andMask) ^ xorMask);
+            pixel = static_cast<Pixel>((LoadAligned<Pixel>(at) & andMask) ^ xorMask);
         }
-        std::memcpy(std::assume_aligned<sizeof(Pixel)>(at), &pixel, sizeof pixel);
+        StoreAligned<Pixel>(at, pixel);
     };
     uint8_t* at = line.at;
     if (line.minorDelta == 0) {

@@ -44,7 +44,7 @@ HRESULT MaskedSolid(const BltParams& params) {
     auto storeByte = [&](uint32_t bits, uint8_t* d) {
         auto put = [&](uint32_t bit, int32_t index) {
             uint8_t* target = (bits & bit) != 0 ? d + index * pixelBytes : reinterpret_cast<uint8_t*>(&scratch);
-            std::memcpy(std::assume_aligned<alignof(Pixel)>(target), &p, sizeof p);
+            StoreAligned<Pixel>(target, p);
         };
         put(0x80, 0), put(0x40, 1), put(0x20, 2), put(0x10, 3), put(0x08, 4), put(0x04, 5), put(0x02, 6), put(0x01, 7);
     };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "raster/memory_access.h"
+
 namespace {
 
 constexpr int64_t bytesPerPixel = 2;
@@ -50,8 +52,7 @@ void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int32
         uint16_t pixel;
         uint8_t* at = out + x * sizeof pixel;
         if constexpr (aligned) {
-            std::memcpy(&pixel, std::assume_aligned<alignof(uint16_t)>(in + columns[x]), sizeof pixel);
-            std::memcpy(std::assume_aligned<alignof(uint16_t)>(at), &pixel, sizeof pixel);
+            StoreAligned<uint16_t>(at, LoadAligned<uint16_t>(in + columns[x]));
         } else {
             std::memcpy(&pixel, in + columns[x], sizeof pixel);
             std::memcpy(at, &pixel, sizeof pixel);

@@ -17,20 +17,32 @@ inline bool IsAlignedFor(const uint8_t* at) {
     return (reinterpret_cast<uintptr_t>(at) & (alignof(T) - 1)) == 0;
 }
 
+// For an address the caller knows to be aligned for T.
+template <typename T>
+inline T LoadAligned(const uint8_t* at) {
+    T value;
+    std::memcpy(&value, std::assume_aligned<alignof(T)>(at), sizeof value);
+    return value;
+}
+
+template <typename T>
+inline void StoreAligned(uint8_t* at, T value) {
+    std::memcpy(std::assume_aligned<alignof(T)>(at), &value, sizeof value);
+}
+
+// For any address.
 template <typename T>
 inline T LoadFrom(const uint8_t* at) {
+    if (IsAlignedFor<T>(at)) return LoadAligned<T>(at);
     T value;
-    if (IsAlignedFor<T>(at))
-        std::memcpy(&value, std::assume_aligned<alignof(T)>(at), sizeof value);
-    else
-        std::memcpy(&value, at, sizeof value);
+    std::memcpy(&value, at, sizeof value);
     return value;
 }
 
 template <typename T>
 inline void StoreTo(uint8_t* at, T value) {
     if (IsAlignedFor<T>(at))
-        std::memcpy(std::assume_aligned<alignof(T)>(at), &value, sizeof value);
+        StoreAligned<T>(at, value);
     else
         std::memcpy(at, &value, sizeof value);
 }

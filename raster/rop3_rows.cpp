@@ -151,8 +151,8 @@ private:
         if (IsAlignedFor<Word>(d + body) && IsAlignedFor<Word>(s + body) && IsAlignedFor<Word>(p + body)) {
             for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
                 const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
-                const Word dv = readsDest ? AlignedLoad(d + at) : 0;
-                AlignedStore(d + at, wordTerms_(dv, AlignedLoad(s + at), AlignedLoad(p + at)));
+                const Word dv = readsDest ? LoadAligned<Word>(d + at) : 0;
+                StoreAligned<Word>(d + at, wordTerms_(dv, LoadAligned<Word>(s + at), LoadAligned<Word>(p + at)));
             }
         } else {
             for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
@@ -164,14 +164,6 @@ private:
         for (; i < count; ++i) OnePixel<readsDest>(d, s, p, i);
     }
 
-    static Word AlignedLoad(const uint8_t* at) {
-        Word value;
-        std::memcpy(&value, std::assume_aligned<alignof(Word)>(at), sizeof value);
-        return value;
-    }
-    static void AlignedStore(uint8_t* at, Word value) {
-        std::memcpy(std::assume_aligned<alignof(Word)>(at), &value, sizeof value);
-    }
 
     template <bool readsDest>
     void OnePixel(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t i) {
