@@ -107,6 +107,18 @@ std::string Text(const Picked& p) {
     return out.str();
 }
 
+// What painting, stroking and filling read first, in this order: the target,
+// the clip and brush slots, an optional brush origin and the mix.
+struct BrushedCall {
+    Picked target;
+    int clipSlot = 0;
+    int brushSlot = 0;
+    bool hasOrigin = false;
+    POINTL origin{};
+    MIX mix = 0;
+    POINTL* Origin() { return hasOrigin ? &origin : nullptr; }
+};
+
 struct ClipShape {
     int kind = 0;  // 0 trivial, 1 one rectangle, 2 a list
     std::vector<RECTL> rects;
@@ -171,6 +183,7 @@ private:
     void BitBlt();
     void AnyBlt();
     void TransparentBlt();
+    BrushedCall ReadBrushedCall();
     void Paint();
     void Stroke();
     void Fill();
@@ -531,28 +544,28 @@ void Decoder::TransparentBlt() {
     ++callsRun_;
 }
 
+BrushedCall Decoder::ReadBrushedCall() {
+    BrushedCall call;
+    call.target = Target();
+    call.clipSlot = Slot(clipSlots);
+    call.brushSlot = Slot(brushSlots);
+    call.hasOrigin = (in_.U8() & 4) != 0;
+    if (call.hasOrigin) call.origin = Point();
+    call.mix = in_.U16();
+    return call;
+}
+
 void Decoder::Paint() {
-    const Picked target = Target();
-    const int clipSlot = Slot(clipSlots);
-    const int brushSlot = Slot(brushSlots);
-    const uint8_t options = in_.U8();
-    POINTL origin{};
-    if (options & 4) origin = Point();
-    const MIX mix = in_.U16();
-    auto clip = ClipFor(clipSlot, target, RECTL{}, true);
-    Trace("DrvPaint target ", Text(target), " clip ", clipSlot, " brush ", brushSlot, " mix ", Hex(mix));
-    display_.DrvPaint(target.ref, clip.get(), BrushFor(brushSlot), (options & 4) ? &origin : nullptr, mix);
+    BrushedCall call = ReadBrushedCall();
+    auto clip = ClipFor(call.clipSlot, call.target, RECTL{}, true);
+    Trace("DrvPaint target ", Text(call.target), " clip ", call.clipSlot, " brush ", call.brushSlot, " mix ",
+          Hex(call.mix));
+    display_.DrvPaint(call.target.ref, clip.get(), BrushFor(call.brushSlot), call.Origin(), call.mix);
     ++callsRun_;
 }
 
 void Decoder::Stroke() {
-    const Picked target = Target();
-    const int clipSlot = Slot(clipSlots);
-    const int brushSlot = Slot(brushSlots);
-    const uint8_t options = in_.U8();
-    POINTL origin{};
-    if (options & 4) origin = Point();
-    const MIX mix = in_.U16();
+    BrushedCall call = ReadBrushedCall();
     const FLONG lineFlags = in_.U32();
     const int styleCount = in_.U8() % 17;
     std::vector<LONG> style(static_cast<size_t>(styleCount));
@@ -562,29 +575,24 @@ void Decoder::Stroke() {
     auto path = ReadPath(extent);
     LineAttributes attributes(lineFlags, style);
     attributes.Record()->elStyleState.l = styleState;
-    auto clip = ClipFor(clipSlot, target, extent, false);
-    Trace("DrvStrokePath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " flags ",
-          Hex(lineFlags), " styles ", styleCount, " mix ", Hex(mix));
-    display_.DrvStrokePath(target.ref, path.get(), clip.get(), nullptr, BrushFor(brushSlot),
-                           (options & 4) ? &origin : nullptr, &attributes, mix);
+    auto clip = ClipFor(call.clipSlot, call.target, extent, false);
+    Trace("DrvStrokePath target ", Text(call.target), " clip ", call.clipSlot, " extent ", Text(extent),
+          " flags ", Hex(lineFlags), " styles ", styleCount, " mix ", Hex(call.mix));
+    display_.DrvStrokePath(call.target.ref, path.get(), clip.get(), nullptr, BrushFor(call.brushSlot),
+                           call.Origin(), &attributes, call.mix);
     ++callsRun_;
 }
 
 void Decoder::Fill() {
-    const Picked target = Target();
-    const int clipSlot = Slot(clipSlots);
-    const int brushSlot = Slot(brushSlots);
-    const uint8_t options = in_.U8();
-    POINTL origin{};
-    if (options & 4) origin = Point();
-    const MIX mix = in_.U16();
+    BrushedCall call = ReadBrushedCall();
     const FLONG fillOptions = in_.U32();
     RECTL extent;
     auto path = ReadPath(extent);
-    auto clip = ClipFor(clipSlot, target, extent, false);
-    Trace("DrvFillPath target ", Text(target), " clip ", clipSlot, " extent ", Text(extent), " mix ", Hex(mix));
-    display_.DrvFillPath(target.ref, path.get(), clip.get(), BrushFor(brushSlot),
-                         (options & 4) ? &origin : nullptr, mix, fillOptions);
+    auto clip = ClipFor(call.clipSlot, call.target, extent, false);
+    Trace("DrvFillPath target ", Text(call.target), " clip ", call.clipSlot, " extent ", Text(extent), " mix ",
+          Hex(call.mix));
+    display_.DrvFillPath(call.target.ref, path.get(), clip.get(), BrushFor(call.brushSlot),
+                         call.Origin(), call.mix, fillOptions);
     ++callsRun_;
 }
 
