@@ -26,8 +26,9 @@ void ForEachRowInWords(const BltParams& params, PixelOp pixelOp, WordOp wordOp) 
         if (head > left) head = left;
         left -= head;
         for (; head > 0; --head, at += sizeof(Pixel)) StorePixel<Pixel>(at, pixelOp(LoadPixel<Pixel>(at)));
+        // After the head, at is on a word boundary (or the row is done).
         for (; left >= pixelsPerWord; left -= pixelsPerWord, at += 4)
-            StorePixel<uint32_t>(at, wordOp(LoadPixel<uint32_t>(at)));
+            StoreAligned<uint32_t>(at, wordOp(LoadAligned<uint32_t>(at)));
         for (; left > 0; --left, at += sizeof(Pixel)) StorePixel<Pixel>(at, pixelOp(LoadPixel<Pixel>(at)));
     }
 }

@@ -164,7 +164,6 @@ private:
         for (; i < count; ++i) OnePixel<readsDest>(d, s, p, i);
     }
 
-
     template <bool readsDest>
     void OnePixel(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t i) {
         const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
