@@ -79,11 +79,19 @@ run() {
   QEMU_CPU="$cpu" qemu-arm -L "$sysroot" -plugin "$plugin,out=$2.windows,traffic=on" "$1" --measure "$3" >"$2.items"
 }
 
+# Whether the first argument is one of the others.
+contains() {
+  local wanted=$1 e
+  shift
+  for e in "$@"; do [ "$e" = "$wanted" ] && return 0; done
+  return 1
+}
+
 mapfile -t driver_cases < <(QEMU_CPU="$cpu" qemu-arm -L "$sysroot" "$drivers" --list)
 mapfile -t peer_cases < <(QEMU_CPU="$cpu" qemu-arm -L "$sysroot" "$peers" --list)
 if [ ${#selected[@]} -gt 0 ]; then
   for c in "${selected[@]}"; do
-    printf '%s\n' "${driver_cases[@]}" | grep -qx "$c" || {
+    contains "$c" "${driver_cases[@]}" || {
       echo "device-cost: no case \"$c\" (${driver_cases[*]})" >&2; exit 2; }
   done
   driver_cases=("${selected[@]}")
@@ -113,11 +121,11 @@ runs=()
 for c in "${driver_cases[@]}"; do
   runs+=("$drivers driver.$c $c")
   for p in $(peers_of "$c"); do
-    if printf '%s\n' "${peer_cases[@]}" | grep -qx "$p"; then runs+=("$peers peer.$p $p"); fi
+    if contains "$p" "${peer_cases[@]}"; then runs+=("$peers peer.$p $p"); fi
   done
 done
 # The counter's own check: memset writes every byte of the screen once.
-printf '%s\n' "${runs[@]}" | grep -q ' peer.memset ' || runs+=("$peers peer.memset memset")
+contains "$peers peer.memset memset" "${runs[@]}" || runs+=("$peers peer.memset memset")
 
 started=$(date +%s)
 export -f run
@@ -164,7 +172,7 @@ awk -v tables="$tables" -v cpu="$cpu" -v elapsed="$elapsed" -v peer_note="$peer_
     d = per_pixel(dkey)
     if (!has(pkey)) {
       printf "%-44s %8s  %-22s %8s %7s %8s  %-5s %s\n", label, num(d), pname, "-", "-",
-             target == "" ? "-" : "<= " target, "-", ""
+             target == "" ? "-" : "<= " sprintf("%.2f", target), "-", ""
       return
     }
     p = per_pixel(pkey)

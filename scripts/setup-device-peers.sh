@@ -26,7 +26,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 known() {
   local p
   for p in "${packages[@]}"; do
-    apt-cache policy "$p" 2>/dev/null | grep -q 'Candidate: [0-9]' || return 1
+    apt-cache policy "$p" 2>/dev/null | grep 'Candidate: [0-9]' >/dev/null || return 1
   done
 }
 

@@ -5,6 +5,8 @@
 // the call.)
 //
 //   kdx-device-peers --list            the case names
+//   kdx-device-peers CASE COUNT        draw CASE COUNT times; prints the
+//                                      pixels one drawing covers
 //   kdx-device-peers --measure CASE    for each item of CASE: the starting
 //                                      screen, one drawing, counter window
 //                                      2k+1 over two drawings, window 2k+2
@@ -15,6 +17,7 @@
 //   the screen (lit or filled pixels), or 0.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -223,6 +226,16 @@ void Measure(const Case& chosen) {
     }
 }
 
+void Repeat(const Case& chosen, long count) {
+    std::vector<Item> items = chosen.prepare();
+    uint64_t pixels = 0;
+    for (Item& item : items) {
+        pixels += item.pixels;
+        for (long i = 0; i < count; ++i) item.draw();
+    }
+    std::printf("%s %" PRIu64 "\n", chosen.name, pixels);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,15 +243,20 @@ int main(int argc, char** argv) {
         for (const Case& c : cases) std::printf("%s\n", c.name);
         return 0;
     }
-    if (argc != 3 || std::strcmp(argv[1], "--measure") != 0) {
-        std::fprintf(stderr, "usage: kdx-device-peers --measure CASE | --list\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kdx-device-peers CASE COUNT | --measure CASE | --list\n");
         return 2;
     }
+    const bool measure = std::strcmp(argv[1], "--measure") == 0;
+    const char* name = measure ? argv[2] : argv[1];
     for (const Case& c : cases)
-        if (std::strcmp(c.name, argv[2]) == 0) {
-            Measure(c);
+        if (std::strcmp(c.name, name) == 0) {
+            if (measure)
+                Measure(c);
+            else
+                Repeat(c, std::strtol(argv[2], nullptr, 10));
             return 0;
         }
-    std::fprintf(stderr, "kdx-device-peers: no case \"%s\" (--list names them)\n", argv[2]);
+    std::fprintf(stderr, "kdx-device-peers: no case \"%s\" (--list names them)\n", name);
     return 2;
 }
