@@ -274,6 +274,7 @@ awk -v tables="$tables" -v cpu="$cpu" -v elapsed="$elapsed" -v peer_note="$peer_
       row("100 random lines, per lit pixel", "driver lines lines", "integer Bresenham", "peer bresenham bresenham", 0.8, "count")
       row("5-point star fill, per filled pixel", "driver star star", "memset of its spans", "peer spans_star spans_star", 2.0, "both")
       row("50-vertex polygon fill, per filled pixel", "driver poly50 poly50", "memset of its spans", "peer spans_poly50 spans_poly50", 2.0, "both")
+      row("pointer move, per cursor pixel", "driver pointer pointer", "(none)", "", "", "")
       if (notes != "") print notes
       if (suspect) print "\nA peer drew something else than the driver: its ratio proves nothing (holds \"?\")."
       if (peer_note != "") print "\n" peer_note

@@ -15,6 +15,7 @@
 //   as kdx-draw-cases prints it: P the pixels one drawing covers, C the
 //   screen's checksum after the four drawings, N what the case counts from
 //   the screen (lit or filled pixels), or 0.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,8 @@
 //   total instructions I
 // Instructions are counted per translated block, its size added each time it
 // starts (the same count as adding up qemu's exec log). Without traffic=on
-// no memory callback is installed and the traffic fields are 0.
+// no memory callback is installed and the traffic fields are 0. The programs
+// measured are single-threaded: the counts are not shared between threads.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
