@@ -44,11 +44,15 @@ std::vector<std::string> BriefRun(std::vector<std::string> arguments) {
     return arguments;
 }
 
-// kdx_bench with its output to files, as through a pipe.
+// kdx_bench with its output to files, as through a pipe. Each run has files
+// of its own, as the tests may run at the same time.
 Output RunToFiles(const std::vector<std::string>& arguments) {
+    static int runs = 0;
     const fs::path folder = fs::path(KDX_TEST_OUTPUT_DIR) / "bench_output";
     fs::create_directories(folder);
-    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    const std::string run = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+                            std::to_string(++runs);
+    const fs::path out = folder / (run + ".stdout.txt"), err = folder / (run + ".stderr.txt");
     const std::string command = std::string("env -u BENCHMARK_COLOR '") + KDX_BENCH_BINARY + "'" +
                                 Quoted(BriefRun(arguments)) + " >'" + out.string() + "' 2>'" + err.string() + "'";
     Output result;
