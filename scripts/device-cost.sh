@@ -307,4 +307,4 @@ awk -v tables="$tables" -v cpu="$cpu" -v elapsed="$elapsed" -v peer_note="$peer_
     }
     printf "\n(counted in %d s)\n", elapsed
     exit broken ? 1 : 0
-  }' "$records"
+  }' "$records" | sed 's/[[:space:]]*$//'
