@@ -5,6 +5,7 @@
 #include "tools/kdx-sim/colour_conversion.h"
 #include "tools/kdx-sim/command_handlers.h"
 #include "tools/kdx-sim/png_loader.h"
+#include "tools/kdx-sim/refusal_messages.h"
 #include "tools/kdx-sim/session.h"
 #include "tools/kdx-sim/surface_checks.h"
 
@@ -150,9 +151,8 @@ Outcome RunPixels(Session& session, const Command& command) {
                 const uint32_t digit = c == '.' ? 0 : c <= '9' ? static_cast<uint32_t>(c - '0')
                                                    : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
                 if (digit > PixelMask(view.bitsPerPixel))
-                    return ScriptFailureAt(v, command, "expected digits from 0 to " +
-                                                            std::to_string(PixelMask(view.bitsPerPixel)) + " for " +
-                                                            Describe(view) + ", found " + Found(std::string(1, c)));
+                    return ScriptFailureAt(v, command,
+                                           PixelDigitTooLarge(PixelMask(view.bitsPerPixel), Describe(view), c));
                 values.push_back(digit);
             }
             continue;
