@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/support/image_compare.h"
@@ -138,6 +139,42 @@ TEST(CheckAndRun, LeaveTheImageOfALoadedBitmapToTheRun) {
     EXPECT_EQ(err.str(), "run.kdx:2:24: error: snapshot: expected an image of at most 67108864 pixels (width x "
                          "height x scale x scale), found 1100 x 1100 x 8 x 8\n");
     EXPECT_FALSE(fs::exists(work / "i.png"));
+}
+
+// A loaded image larger than kdx-sim holds is refused when it is read: a
+// file that claims more pixels than kdx-sim reads before any is decoded
+// (status 5), an image whose bitmap would pass the bitmap limit as the line
+// asks for it (status 3), rather than a bitmap left without pixels.
+TEST(LoadedImage, LargerThanKdxSimHoldsIsRefused) {
+    const fs::path work = fs::path(TestOutputDirectory()) / "sim" / "loaded-too-large";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // A PNG header of 16000 x 16000 RGBA pixels, and almost no pixel data.
+    static const char claimsTooMuch[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80"
+        "\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x09\x49\x44\x41\x54\x78\x9c\x63\x00\x00\x00\x01"
+        "\x00\x01\x5e\xff\x7d\xf9\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    std::ofstream(work / "huge.png", std::ios::binary).write(claimsTooMuch, sizeof claimsTooMuch - 1);
+    kdxsim::RunOptions options;
+    options.outputDirectory = work.string();
+    std::ostringstream out, err;
+    EXPECT_EQ(kdxsim::RunScriptText("huge.kdx", work.string(), "load i huge.png 1bpp\n", options, out, err),
+              ExitCode::FileError);
+    EXPECT_EQ(err.str(), "huge.kdx:1:1: error: load: " + (work / "huge.png").string() +
+                             " holds 16000 x 16000 pixels, more than the 67108864 kdx-sim reads from an image\n");
+
+    ASSERT_EQ(kdxsim::RunScriptText("make.kdx", "", "bitmap b 4097 4096 1bpp\nsnapshot b wide.png\n", options, out, err),
+              ExitCode::Success);
+    err.str("");
+    EXPECT_EQ(kdxsim::RunScriptText("wide.kdx", work.string(), "load i wide.png 32bpp\n", options, out, err),
+              ExitCode::ScriptError);
+    EXPECT_EQ(err.str(), "wide.kdx:1:8: error: load: expected an image whose bitmap holds at most 64 MiB of pixels, "
+                         "found 4097 x 4096 pixels of 32 bits (67125248 bytes)\n");
+    // The same image as 16 bpp fits.
+    err.str("");
+    EXPECT_EQ(kdxsim::RunScriptText("fits.kdx", work.string(), "load i wide.png 16bpp\n", options, out, err),
+              ExitCode::Success)
+        << err.str();
 }
 
 // An optional object given as none is left out: the call gets what it gets
