@@ -113,6 +113,9 @@ const BadScript badScripts[] = {
     {"TextPastTheEndOfTheCoordinates", "text screen 2147483647 10 \"x\"", ExitCode::ScriptError,
      "bad.kdx:1:13: error: text: expected x to leave room for the text within 32-bit coordinates (2147483551 at "
      "most for 1 character at size 12), found 2147483647"},
+    {"TextBeforeTheStartOfTheCoordinates", "text screen 0 -2147483648 \"ab\" size=20", ExitCode::ScriptError,
+     "bad.kdx:1:15: error: text: expected y to leave room for the text within 32-bit coordinates (-2147483408 at "
+     "least for 2 characters at size 20), found -2147483648"},
     {"ObjectWhoseDefinitionExpectsRefusal", "device-bitmap d 8 8 7 expect=fail\npixel d 0 0 1", ExitCode::ScriptError,
      "bad.kdx:2:7: error: pixel: expected a bitmap or the screen, found \"d\", whose definition (line 1) expects "
      "the driver to refuse it, so it is never created"},

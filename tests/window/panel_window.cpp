@@ -410,6 +410,24 @@ TEST(PanelWindowWithoutDisplay, NamesTheDisplayThatCannotBeOpened) {
                               std::to_string(number) + "): ";
     EXPECT_EQ(err.rfind(start, 0), 0u) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+
+    // With a Wayland display named too, the Wayland library complains on the
+    // standard error (of XDG_RUNTIME_DIR): its words are quoted in the one
+    // line, not printed beside it.
+    const std::string both = "env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=kdx-none DISPLAY=:" +
+                             std::to_string(number) + " '" + std::string(KDX_SIM_BINARY) + "' --window -o '" +
+                             work.string() + "' 2> '" + (work / "err-both.txt").string() + "'";
+    const int bothRaw = std::system(both.c_str());
+    ASSERT_TRUE(WIFEXITED(bothRaw));
+    EXPECT_EQ(WEXITSTATUS(bothRaw), 2);
+    const std::string bothErr = ReadAll(work / "err-both.txt");
+    EXPECT_EQ(bothErr.rfind("kdx-sim: --window needs a display, and none could be opened (DISPLAY=:" +
+                                std::to_string(number) + ", WAYLAND_DISPLAY=kdx-none): ",
+                            0),
+              0u)
+        << bothErr;
+    EXPECT_NE(bothErr.find(" (the display library said: "), std::string::npos) << bothErr;
+    EXPECT_EQ(bothErr.find('\n'), bothErr.size() - 1) << "one line: " << bothErr;
 }
 
 // The block of shell lines that follows `heading` in docs/kdx-sim.md.
