@@ -396,10 +396,13 @@ TEST(PanelWindowWithoutDisplay, FailsWithStatusTwoAndSaysWhy) {
 TEST(PanelWindowWithoutDisplay, NamesTheDisplayThatCannotBeOpened) {
     const fs::path work = fs::path(TestOutputDirectory()) / "window" / "bad-display";
     fs::create_directories(work);
+    // In the sanitizer build: D-Bus, which SDL starts while it looks for a
+    // display, keeps an allocation no SDL call frees (as in the fixture).
+    const std::string noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
     // An X display number no server uses: its socket does not exist.
     int number = 8000;
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-    const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:" +
+    const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + noLeakCheck + "DISPLAY=:" +
                                 std::to_string(number) + " '" + std::string(KDX_SIM_BINARY) + "' --window -o '" +
                                 work.string() + "' 2> '" + (work / "err.txt").string() + "'";
     const int raw = std::system(command.c_str());
@@ -414,7 +417,7 @@ TEST(PanelWindowWithoutDisplay, NamesTheDisplayThatCannotBeOpened) {
     // With a Wayland display named too, the Wayland library complains on the
     // standard error (of XDG_RUNTIME_DIR): its words are quoted in the one
     // line, not printed beside it.
-    const std::string both = "env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=kdx-none DISPLAY=:" +
+    const std::string both = "env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + noLeakCheck + "WAYLAND_DISPLAY=kdx-none DISPLAY=:" +
                              std::to_string(number) + " '" + std::string(KDX_SIM_BINARY) + "' --window -o '" +
                              work.string() + "' 2> '" + (work / "err-both.txt").string() + "'";
     const int bothRaw = std::system(both.c_str());
