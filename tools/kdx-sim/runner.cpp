@@ -1,5 +1,6 @@
 #include "tools/kdx-sim/runner.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "tools/kdx-sim/font_locator.h"
 #include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
+#include "tools/kdx-sim/start_checks.h"
 
 namespace kdxsim {
 
@@ -35,6 +37,17 @@ Outcome CheckObjectsExist(const Session& session, const Command& command) {
             if (!o.Succeeded()) return o;
         }
     return Ok();
+}
+
+// The driver a script will load, when a line of it needs one: the file
+// --driver names, or KDX_DRIVER, or the build's.
+bool CheckDriverOf(const Script& script, const RunOptions& options, std::string& error) {
+    bool needed = false;
+    for (const Command& command : script.commands) needed = needed || command.definition->phase == Phase::Driver;
+    if (!needed) return true;
+    if (!options.driverPath.empty()) return CheckDriver(options.driverPath, "--driver", error);
+    const char* variable = std::getenv("KDX_DRIVER");
+    return CheckDriver(kdxhost::DriverLibrary::DefaultPath(), variable && *variable ? "KDX_DRIVER" : "", error);
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::string& error) {
@@ -68,6 +81,15 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 }  // namespace
 
 ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    if (!CheckDriverOf(script, options, problem)) {
+        err << "kdx-sim: " << problem << '\n';
+        return ExitCode::DriverFailed;
+    }
+    if (!CheckOutputFolder(options.outputDirectory, problem)) {
+        err << "kdx-sim: " << problem << '\n';
+        return ExitCode::FileError;
+    }
     Session session(options, script.directory, out, err);
     std::unique_ptr<PanelWindow> window;
     if (options.window) {
