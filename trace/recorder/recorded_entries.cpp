@@ -320,6 +320,8 @@ ULONG RecGetModes(HANDLE driver, ULONG byteCount, DEVMODEW* modes) {
     BeginResult(n, result);
     if (modes) WriteBytes(modes, result < byteCount ? result : byteCount);
     EndResult();
+    // No mode before any device: the start-up failed (no engine).
+    if (!result) AfterEnablePDEV(false);
     return result;
 }
 

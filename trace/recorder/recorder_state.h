@@ -111,8 +111,8 @@ void InstallRecorders(DRVENABLEDATA& table, const DRVENABLEDATA& real);
 // them, not recorded) when it was released at a DrvDisablePDEV or a failed
 // start-up. False, with a debug message, when it cannot be.
 bool RealDriverReady();
-// The subsystem's DrvEnablePDEV returned: on a failure with no device
-// enabled the real driver is released (the subsystem is likely to unload
+// The subsystem's DrvEnablePDEV returned (or DrvGetModes, false when it gave
+// no mode): on a failure with no device enabled the real driver is released (the subsystem is likely to unload
 // this library next, and DllMain may not free libraries), after the whole
 // calls are handed to the file.
 void AfterEnablePDEV(bool enabled);
