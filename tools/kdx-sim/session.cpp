@@ -6,6 +6,7 @@
 #include "platform_control.h"
 #include "tools/kdx-sim/colour_conversion.h"
 #include "tools/kdx-sim/text_renderer.h"
+#include "tools/kdx-sim/trace_replay.h"
 
 namespace kdxsim {
 
@@ -102,6 +103,12 @@ Outcome Session::StartDisplay(const Command& command) {
     }
     if (!d.Load()) return failed("the driver " + d.Options().driverPath + " could not be loaded");
     d.DisplayInit(d.Options().registryKey.c_str());
+    // A trace that cannot be created ends the run before anything is drawn.
+    if (!options_.recordTrace.empty()) {
+        const std::string trouble = RecorderTrouble(kdxplatform::DebugLog());
+        if (!trouble.empty())
+            return Outcome{ExitCode::FileError, "kdx-sim: cannot write the trace " + options_.recordTrace + ": " + trouble};
+    }
     if (!d.EnableDriver()) return failed("DrvEnableDriver failed");
     if (!d.QueryModes()) return failed("DrvGetModes gave no mode");
     if (!d.EnablePDEV()) return failed("DrvEnablePDEV failed");

@@ -494,6 +494,18 @@ Replayed Replayer::Make(const Call& call) {
     }
     kdxhost::Display& d = *display_;
     CallObjects objects;
+    // The bitmaps the call names, all together, before any is made.
+    uint64_t bitmapBytes = 0;
+    for (const Item& item : a)
+        if (item.kind == kdxtrace::itemSurface && item.surface.kind == kdxtrace::surfaceBitmap)
+            bitmapBytes += BitmapBytes(item.surface.width, item.surface.height, item.surface.format);
+    if (persistentBytes_ + bitmapBytes > replayMemoryLimit) {
+        o.made = false;
+        o.message = "call " + std::to_string(call.number) + " (" + kdxtrace::TraceEntryName(call.entry) +
+                    ") cannot be made again: its bitmaps would take the replay's objects to " +
+                    MiB(persistentBytes_ + bitmapBytes) + ", beyond its limit of " + MiB(replayMemoryLimit);
+        return o;
+    }
     auto u32 = [&](size_t i) { return a[i].kind == kdxtrace::itemU32 ? a[i].value : 0u; };
     std::string error;
     kdxhost::SurfaceRef s[3] = {nullptr, nullptr, nullptr};
@@ -846,6 +858,41 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 }  // namespace
 
+std::string RecorderTrouble(const std::string& debugLog) {
+    std::string trouble;
+    std::istringstream lines(debugLog);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        static const char* const writing[] = {"kdxtrace: cannot create the trace file", "kdxtrace: cannot write the trace file",
+                                              "kdxtrace: cannot flush the trace file", "kdxtrace: no memory for the trace buffer"};
+        bool about = false;
+        for (const char* start : writing) about = about || line.rfind(start, 0) == 0;
+        if (!about) continue;
+        if (!trouble.empty()) trouble += "; ";
+        trouble += line.substr(10);
+    }
+    return trouble;
+}
+
+bool CheckRecordedTrace(const std::string& path, const std::string& debugLog, std::string& problem) {
+    const std::string trouble = RecorderTrouble(debugLog);
+    const std::string says = trouble.empty() ? "" : " (the recording driver says: " + trouble + ")";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(path, bytes, reason)) {
+        problem = "kdx-sim: the trace " + path + " was not written: " + reason + says;
+        return false;
+    }
+    Trace trace;
+    const kdxtrace::ReadResult read = kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace);
+    if (read.status != kdxtrace::ReadStatus::Complete || !trouble.empty()) {
+        problem = "kdx-sim: the trace " + path + " was not written whole: " +
+                  (read.status == kdxtrace::ReadStatus::Complete ? trouble : read.message + says);
+        return false;
+    }
+    return true;
+}
+
 bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
                  const std::vector<std::pair<std::u16string, std::u16string>>& registryStrings,
                  const std::vector<std::pair<std::u16string, uint32_t>>& registryNumbers, int rounds,
@@ -933,6 +980,12 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
         size_t j = i + 1;
         while (j < trace.calls.size() && trace.calls[j].depth != 0) ++j;
         lastCall = j < trace.calls.size() ? trace.calls[j].number - 1 : trace.calls.back().number;
+        // What the recorder lost in the calls made inside this one.
+        for (const kdxtrace::Loss& loss : trace.losses)
+            if (loss.call > call.number && loss.call <= lastCall)
+                err << "kdx-sim: replay: warning: call " << loss.call << " ("
+                    << kdxtrace::TraceEntryName(trace.calls[i + (loss.call - call.number)].entry) << ", inside call "
+                    << call.number << "): " << kdxtrace::DescribeLoss(loss) << '\n';
 
         std::string difference;
         const bool resultDiffers =
