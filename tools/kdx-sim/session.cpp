@@ -20,6 +20,13 @@ std::string Hex(uint32_t value) {
 
 }  // namespace
 
+std::string RecorderPath() {
+    // An installed kit keeps the recorder beside the platform library (and
+    // the driver); the build's is the fallback.
+    const std::string installed = kdxhost::DriverLibrary::BesidePlatformLibrary(KDX_TRACE_DRIVER_FILE_NAME);
+    return installed.empty() ? KDX_TRACE_DRIVER_PATH : installed;
+}
+
 std::u16string Widen(const std::string& text) {
     std::u16string wide;
     for (char32_t cp : DecodeUtf8(text)) {
@@ -82,7 +89,7 @@ Outcome Session::StartDisplay(const Command& command) {
     if (!options_.driverPath.empty()) displayOptions.driverPath = options_.driverPath;
     // Recording: the recording driver is loaded and the real one named to it.
     const std::string recordedDriver = displayOptions.driverPath;
-    if (!options_.recordTrace.empty()) displayOptions.driverPath = KDX_TRACE_DRIVER_PATH;
+    if (!options_.recordTrace.empty()) displayOptions.driverPath = RecorderPath();
     display_ = std::make_unique<kdxhost::Display>(displayOptions);
     kdxhost::Display& d = *display_;
     auto failed = [&](const std::string& step) {
