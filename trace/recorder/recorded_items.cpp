@@ -195,15 +195,19 @@ void WriteClip(CLIPOBJ* clip) {
         r.subsystem.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
         ENUMRECTS batch;
         BOOL more = TRUE;
+        bool cut = false;
         while (more && count < maxClipRects) {
             batch.c = 0;
             more = r.subsystem.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
             ULONG n = batch.c < ENUMRECTS_MAX ? batch.c : ENUMRECTS_MAX;
-            if (n > maxClipRects - count) n = maxClipRects - count;
+            if (n > maxClipRects - count) {
+                n = maxClipRects - count;
+                cut = true;
+            }
             for (ULONG i = 0; i < n; ++i) Rect(batch.arcl[i]);
             count += n;
         }
-        if (more) W().Loss(r.calls, lossClipRects, count);
+        if (more || cut) W().Loss(r.calls, lossClipRects, count);
         // The driver starts its own enumeration from the beginning.
         r.subsystem.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
     }
