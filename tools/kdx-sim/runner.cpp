@@ -12,6 +12,8 @@
 #include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
 #include "tools/kdx-sim/start_checks.h"
+#include "tools/kdx-sim/trace_replay.h"
+#include "platform_control.h"
 
 namespace kdxsim {
 
@@ -102,10 +104,12 @@ ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream
     }
     ExitCode status = ExitCode::Success;
     bool closed = false;  // the window was closed: the run ends here
+    bool started = false;  // the display ran, so a trace was being recorded
     for (const Command& command : script.commands) {
         Outcome outcome = CheckObjectsExist(session, command);
         if (outcome.Succeeded() && command.definition->phase == Phase::Driver && !session.DisplayStarted())
             outcome = session.StartDisplay(command);
+        started = started || session.DisplayStarted();
         if (outcome.Succeeded()) outcome = command.definition->run(session, command);
         if (window && !window->AfterCommand(session, command)) closed = true;
         if (!outcome.Succeeded()) {
@@ -120,6 +124,16 @@ ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream
     if (!session.StopDisplay(error)) {
         err << FormatError({script.file, 0, 0}, error) << '\n';
         if (status == ExitCode::Success) status = ExitCode::DriverFailed;
+    }
+    // --record: the trace is finished when the display is disabled.
+    if (!options.recordTrace.empty()) {
+        std::string problem;
+        if (!started) problem = "kdx-sim: the script makes no driver call, so no trace was written to " + options.recordTrace;
+        if (started && !CheckRecordedTrace(options.recordTrace, kdxplatform::DebugLog(), problem)) started = false;
+        if (!problem.empty()) {
+            err << problem << '\n';
+            if (status == ExitCode::Success || status == ExitCode::ExpectationFailed) status = ExitCode::FileError;
+        }
     }
     return status;
 }
