@@ -15,7 +15,9 @@
 namespace kdxtrace {
 
 constexpr char fileMagic[8] = {'K', 'D', 'X', 'T', 'R', 'A', 'C', 'E'};
-constexpr uint32_t formatVersion = 1;
+// Version 2 added placeholders, loss records and unread set-up values; a
+// version 1 trace holds none of them and reads the same.
+constexpr uint32_t formatVersion = 2;
 constexpr size_t headerSize = 16;      // magic, version, reserved (0)
 constexpr size_t chunkOverhead = 12;   // tag, length, check value
 // No chunk is larger; a reader refuses a length above it.
