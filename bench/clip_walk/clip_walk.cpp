@@ -9,8 +9,12 @@
 // alternately near the top and near the bottom, so every segment crosses
 // nearly every row. GRID x GRID rectangles tile the screen, listed band by
 // band from the top, left to right within a band, as the subsystem's regions
-// are; GRID 0 draws without a clip. Prints the seconds the call took and a
-// hash of the screen afterwards, so that two builds can be compared.
+// are; GRID 0 draws without a clip. Prints the seconds the call took (on the
+// clock and of the process's processor time, which other work on a busy
+// machine disturbs less) and a hash of the screen afterwards, so that two
+// builds can be compared.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,12 @@ namespace {
 using namespace kdxhost;
 
 constexpr MIX copyPen = R2_COPYPEN | (R2_COPYPEN << 8);
+
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 uint32_t Hash(const uint8_t* bytes, size_t n) {
     uint32_t h = 2166136261u;
@@ -75,15 +85,17 @@ int main(int argc, char** argv) {
     }
     Brush pen(0x39E7);
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessorSeconds();
     const BOOL drawn = fill ? display.DrvFillPath(display.Screen(), &path, clip.get(), &pen, nullptr, copyPen, 0)
                             : display.DrvStrokePath(display.Screen(), &path, clip.get(), nullptr, &pen, nullptr,
                                                     nullptr, copyPen);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double processor = ProcessorSeconds() - processorStart;
     if (!drawn) {
         std::fprintf(stderr, "kdx-clip-walk: the driver refused the call\n");
         return 4;
     }
-    std::printf("%s of %ld points under %ld rectangles: %.3f s, screen %08x\n", argv[1], points, grid * grid, seconds,
-                Hash(display.FrameBuffer(), size_t{panelStride} * panelHeight));
+    std::printf("%s of %ld points under %ld rectangles: %.3f s (processor %.3f s), screen %08x\n", argv[1], points,
+                grid * grid, seconds, processor, Hash(display.FrameBuffer(), size_t{panelStride} * panelHeight));
     return display.Close() ? 0 : 4;
 }
