@@ -79,8 +79,8 @@ bool SetupColorTranslation(XLATEOBJ* xlate, void** converterState, ConvertFuncti
     bool build = false;
 
     if (sourceType != PAL_INDEXED && destinationType == PAL_INDEXED) {
-        const int32_t slot =
-            SlotFor<nearestColourMapSlots>(nearestColourMapCache, nearestColourMapBuilt, xlate->iUniq, cacheable, &build);
+        const int32_t slot = SlotFor<nearestColourMapSlots>(nearestColourMapCache, nearestColourMapBuilt,
+                                                            xlate->iUniq, cacheable, &build);
         NearestColourMap* map = &nearestColourMaps[slot];
         if (build) nearestColourMapBuilt[slot] = BuildNearestColourMap(map, xlate);
         if (!nearestColourMapBuilt[slot]) return false;

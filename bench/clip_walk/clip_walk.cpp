@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         std::vector<RECTL> rects;
         for (long j = 0; j < grid; ++j)
             for (long i = 0; i < grid; ++i)
-                rects.push_back(RECTL{static_cast<LONG>(i * panelWidth / grid), static_cast<LONG>(j * panelHeight / grid),
+                rects.push_back(RECTL{static_cast<LONG>(i * panelWidth / grid),
+                                      static_cast<LONG>(j * panelHeight / grid),
                                       static_cast<LONG>((i + 1) * panelWidth / grid),
                                       static_cast<LONG>((j + 1) * panelHeight / grid)});
         clip = std::make_unique<ClipRegion>(std::move(rects));

@@ -60,7 +60,9 @@ ENGCALLBACKS Callbacks() {
         rig->next = 0;
         ++rig->starts;
     };
-    callbacks.PATHOBJ_bEnum = [](PATHOBJ*, PATHDATA* data) -> BOOL { return NextRecord(rig->records, rig->next, data); };
+    callbacks.PATHOBJ_bEnum = [](PATHOBJ*, PATHDATA* data) -> BOOL {
+        return NextRecord(rig->records, rig->next, data);
+    };
     return callbacks;
 }
 
