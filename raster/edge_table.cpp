@@ -401,6 +401,10 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
 
 }  // namespace
 
+void LinkEdgeLists(EdgeTable* table) {
+    if (table->edgeCount >= 1 && !table->startList) BuildLists(table);
+}
+
 HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
     // Every span is drawn through the record with its destination rectangle
     // pointing here; the record gets its own rectangle back afterwards, so it

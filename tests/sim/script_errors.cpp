@@ -99,6 +99,12 @@ const BadScript badScripts[] = {
     {"MaskAreaOutside", "bitmap m 8 8 1bpp\nbrush b solid 0\nbitblt screen 0 0 8 8 mask=m mask-at=4,0 brush=b rop4=0xAAF0",
      ExitCode::ScriptError,
      "bad.kdx:3:38: error: bitblt: expected a mask area inside m (8 x 8), found (4, 0) to (12, 8)"},
+    // A stretch reads the mask at the source's size.
+    {"StretchMaskOfTheDestinationsSize",
+     "bitmap src 16 64 16bpp\ndevice-bitmap m 16 16 1bpp\n"
+     "anyblt screen 0 0 16 16 source=src from=0,0,16,64 mask=m mask-at=0,0 rop4=0xAACC",
+     ExitCode::ScriptError,
+     "bad.kdx:3:66: error: anyblt: expected a mask area inside m (16 x 16), found (0, 0) to (16, 64)"},
     {"BitmapTooLarge", "bitmap b 65536 65536 32bpp", ExitCode::ScriptError,
      "bad.kdx:1:10: error: bitmap: expected a bitmap of at most 64 MiB of pixels, found 65536 x 65536 pixels of 32 "
      "bits (17179869184 bytes)"},

@@ -537,8 +537,12 @@ private:
             const Value& mask = command.Get("mask");
             const Value* maskAt = command.Has("mask-at") ? &command.Get("mask-at") : nullptr;
             if (maskAt) {
+                // A stretch that reads a source reads the mask at the
+                // source's size.
                 const POINTL at = maskAt->Point();
-                if (!AreaInside(name, "mask", mask, *maskAt, kdxhost::AreaAt(&at, dest))) return false;
+                if (!AreaInside(name, "mask", mask, *maskAt,
+                                kdxhost::MaskArea(&at, dest, hasSourceArea ? &sourceArea : nullptr, rop4)))
+                    return false;
             } else if (hasSourceArea && !AreaInside(name, "mask", mask, sourceAt ? *sourceAt : mask, sourceArea)) {
                 return false;
             }
