@@ -7,38 +7,49 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "raster/memory_access.h"
 
 namespace {
 
-// Half-open range of screen rows or columns.
-struct Span {
-    int64_t first, end;
-    bool Contains(int64_t v) const { return first <= v && v < end; }
-};
-
 // One place of the cursor: the origin of its rectangle and the part of it on
-// the screen. Rows run from the rectangle's top while below its bottom, rows
-// above the screen skipped, up to the first row below it; the same for
-// columns. The spans are also kept inside the image, so a rectangle that
-// does not match the image's size can never index past the buffers.
+// the screen, as half-open ranges of rows and columns. Rows run from the
+// rectangle's top while below its bottom, rows above the screen skipped, up
+// to the first row below it; the same for columns. The ranges are also kept
+// inside the image, so a rectangle that does not match the image's size can
+// never index past the buffers. They are worked out in 64 bits (top plus
+// height may pass the 32-bit range) and then lie on the screen.
 struct Place {
     bool onScreen = false;
-    int64_t left = 0, top = 0;
-    Span rows{0, 0}, columns{0, 0};
+    int32_t left = 0, top = 0;
+    int32_t firstRow = 0, endRow = 0;
+    int32_t firstColumn = 0, endColumn = 0;
+
+    bool HasRow(int32_t y) const { return firstRow <= y && y < endRow; }
+    bool HasColumn(int32_t x) const { return firstColumn <= x && x < endColumn; }
+    // The image's cell over screen pixel (x, y) of this place: y - top and
+    // x - left lie inside the image, so neither they nor the cell overflow.
+    ptrdiff_t Cell(int32_t x, int32_t y, int32_t width) const {
+        return static_cast<ptrdiff_t>(y - top) * width + (x - left);
+    }
 };
 
 Place PlaceOf(const RECTL* rect, const CursorBuffers& cursor, const CursorScreen& screen) {
     Place place;
     if (!rect) return place;
+    const int64_t firstRow = std::max<int64_t>(rect->top, 0);
+    const int64_t endRow = std::min<int64_t>({rect->bottom, int64_t{rect->top} + cursor.height, screen.height});
+    const int64_t firstColumn = std::max<int64_t>(rect->left, 0);
+    const int64_t endColumn = std::min<int64_t>({rect->right, int64_t{rect->left} + cursor.width, screen.width});
+    if (firstRow >= endRow || firstColumn >= endColumn) return place;
+    place.onScreen = true;
     place.left = rect->left;
     place.top = rect->top;
-    place.rows = {std::max<int64_t>(place.top, 0),
-                  std::min<int64_t>({rect->bottom, place.top + cursor.height, screen.height})};
-    place.columns = {std::max<int64_t>(place.left, 0),
-                     std::min<int64_t>({rect->right, place.left + cursor.width, screen.width})};
-    place.onScreen = place.rows.first < place.rows.end && place.columns.first < place.columns.end;
+    place.firstRow = static_cast<int32_t>(firstRow);
+    place.endRow = static_cast<int32_t>(endRow);
+    place.firstColumn = static_cast<int32_t>(firstColumn);
+    place.endColumn = static_cast<int32_t>(endColumn);
     return place;
 }
 
@@ -76,50 +87,63 @@ struct BytewisePixels {
     }
 };
 
-// A cell changes its pixel unless it keeps every bit (AND 0xFF) and inverts
-// none (XOR 0x00).
-bool Changes(const CursorBuffers& cursor, size_t cell) {
-    return cursor.andMask[cell] != 0xFF || cursor.xorMask[cell] != 0x00;
+// A cell's mask applied to a pixel's value: each byte ANDed with the AND
+// byte, then XORed with the XOR byte.
+uint32_t Masked(uint8_t andByte, uint8_t xorByte, uint32_t value) {
+    return (value & (andByte * 0x01010101u)) ^ (xorByte * 0x01010101u);
 }
 
-uint32_t Masked(const CursorBuffers& cursor, size_t cell, uint32_t value) {
-    const uint32_t andBytes = cursor.andMask[cell] * 0x01010101u;
-    const uint32_t xorBytes = cursor.xorMask[cell] * 0x01010101u;
-    return (value & andBytes) ^ xorBytes;
-}
-
-// A run of one screen row's pixels, walked from `x` by `step` (1 or -1),
-// with the cells of the image leaving and arriving over its first pixel.
+// A run of one screen row's pixels, walked from column x by `step` (1 or
+// -1), with the cells of the image leaving and arriving over column x.
+// Indices rather than moving pointers: a walk to the left must not step a
+// pointer to before the start of a buffer.
 struct Run {
     uint8_t* row;
-    int64_t x;
-    int64_t count;
-    int64_t step;
-    bool leaving, arriving;
-    size_t leavingCell, arrivingCell;  // cells over the pixel at x
+    ptrdiff_t x;
+    ptrdiff_t count;
+    ptrdiff_t step;
+    ptrdiff_t leavingCell, arrivingCell;
 };
 
+// Each loop leaves a cell alone unless it changes its pixel: a cell that
+// keeps every bit (AND 0xFF) and inverts none (XOR 0x00) is neither saved,
+// drawn nor restored. The loops copy the buffer pointers into locals: a
+// store through a byte pointer could otherwise, as far as the compiler
+// knows, change them, and it would load them again for every pixel.
 template <typename Pixels>
-void Restore(const Pixels& pixels, const CursorBuffers& cursor, const Run& run) {
-    const int32_t bytes = pixels.Bytes();
-    for (int64_t n = 0; n < run.count; ++n) {
-        const size_t cell = static_cast<size_t>(static_cast<int64_t>(run.leavingCell) + n * run.step);
-        if (!Changes(cursor, cell)) continue;
-        uint8_t* const pixel = run.row + (run.x + n * run.step) * bytes;
-        pixels.Store(pixel, pixels.Load(cursor.saveUnder + cell * static_cast<size_t>(bytes)));
+void Restore(const Pixels pixels, const CursorBuffers& cursor, const Run& run) {
+    const uint8_t* const andMask = cursor.andMask;
+    const uint8_t* const xorMask = cursor.xorMask;
+    const uint8_t* const saveUnder = cursor.saveUnder;
+    uint8_t* const row = run.row;
+    const ptrdiff_t bytes = pixels.Bytes();
+    const ptrdiff_t step = run.step;
+    ptrdiff_t x = run.x;
+    ptrdiff_t cell = run.leavingCell;
+    for (ptrdiff_t n = run.count; n > 0; --n, x += step, cell += step) {
+        if (andMask[cell] == 0xFF && xorMask[cell] == 0x00) continue;
+        pixels.Store(row + x * bytes, pixels.Load(saveUnder + cell * bytes));
     }
 }
 
 template <typename Pixels>
-void Draw(const Pixels& pixels, const CursorBuffers& cursor, const Run& run) {
-    const int32_t bytes = pixels.Bytes();
-    for (int64_t n = 0; n < run.count; ++n) {
-        const size_t cell = static_cast<size_t>(static_cast<int64_t>(run.arrivingCell) + n * run.step);
-        if (!Changes(cursor, cell)) continue;
-        uint8_t* const pixel = run.row + (run.x + n * run.step) * bytes;
+void Draw(const Pixels pixels, const CursorBuffers& cursor, const Run& run) {
+    const uint8_t* const andMask = cursor.andMask;
+    const uint8_t* const xorMask = cursor.xorMask;
+    uint8_t* const saveUnder = cursor.saveUnder;
+    uint8_t* const row = run.row;
+    const ptrdiff_t bytes = pixels.Bytes();
+    const ptrdiff_t step = run.step;
+    ptrdiff_t x = run.x;
+    ptrdiff_t cell = run.arrivingCell;
+    for (ptrdiff_t n = run.count; n > 0; --n, x += step, cell += step) {
+        const uint8_t andByte = andMask[cell];
+        const uint8_t xorByte = xorMask[cell];
+        if (andByte == 0xFF && xorByte == 0x00) continue;
+        uint8_t* const pixel = row + x * bytes;
         const uint32_t under = pixels.Load(pixel);
-        pixels.Store(cursor.saveUnder + cell * static_cast<size_t>(bytes), under);
-        pixels.Store(pixel, Masked(cursor, cell, under));
+        pixels.Store(saveUnder + cell * bytes, under);
+        pixels.Store(pixel, Masked(andByte, xorByte, under));
     }
 }
 
@@ -128,30 +152,34 @@ void Draw(const Pixels& pixels, const CursorBuffers& cursor, const Run& run) {
 // to that same saved value, so nothing is read from the screen, and the
 // pixel is written only when the two cells differ.
 template <typename Pixels>
-void Replace(const Pixels& pixels, const CursorBuffers& cursor, const Run& run) {
-    const int32_t bytes = pixels.Bytes();
-    for (int64_t n = 0; n < run.count; ++n) {
-        const size_t leaving = static_cast<size_t>(static_cast<int64_t>(run.leavingCell) + n * run.step);
-        const size_t arriving = static_cast<size_t>(static_cast<int64_t>(run.arrivingCell) + n * run.step);
-        const bool restores = Changes(cursor, leaving);
-        const bool draws = Changes(cursor, arriving);
-        if (!restores && !draws) continue;
-        uint8_t* const pixel = run.row + (run.x + n * run.step) * bytes;
-        uint8_t* const newSaved = cursor.saveUnder + arriving * static_cast<size_t>(bytes);
-        if (!restores) {
+void Replace(const Pixels pixels, const CursorBuffers& cursor, const Run& run) {
+    const uint8_t* const andMask = cursor.andMask;
+    const uint8_t* const xorMask = cursor.xorMask;
+    uint8_t* const saveUnder = cursor.saveUnder;
+    uint8_t* const row = run.row;
+    const ptrdiff_t bytes = pixels.Bytes();
+    const ptrdiff_t step = run.step;
+    ptrdiff_t x = run.x;
+    ptrdiff_t leaving = run.leavingCell;
+    ptrdiff_t arriving = run.arrivingCell;
+    for (ptrdiff_t n = run.count; n > 0; --n, x += step, leaving += step, arriving += step) {
+        const uint8_t oldAnd = andMask[leaving];
+        const uint8_t oldXor = xorMask[leaving];
+        const uint8_t newAnd = andMask[arriving];
+        const uint8_t newXor = xorMask[arriving];
+        const bool restores = oldAnd != 0xFF || oldXor != 0x00;
+        const bool draws = newAnd != 0xFF || newXor != 0x00;
+        uint8_t* const pixel = row + x * bytes;
+        if (restores && draws) {
+            const uint32_t under = pixels.Load(saveUnder + leaving * bytes);
+            pixels.Store(saveUnder + arriving * bytes, under);
+            if (oldAnd != newAnd || oldXor != newXor) pixels.Store(pixel, Masked(newAnd, newXor, under));
+        } else if (restores) {
+            pixels.Store(pixel, pixels.Load(saveUnder + leaving * bytes));
+        } else if (draws) {
             const uint32_t under = pixels.Load(pixel);
-            pixels.Store(newSaved, under);
-            pixels.Store(pixel, Masked(cursor, arriving, under));
-            continue;
-        }
-        const uint32_t under = pixels.Load(cursor.saveUnder + leaving * static_cast<size_t>(bytes));
-        if (!draws) {
-            pixels.Store(pixel, under);
-            continue;
-        }
-        pixels.Store(newSaved, under);
-        if (cursor.andMask[leaving] != cursor.andMask[arriving] || cursor.xorMask[leaving] != cursor.xorMask[arriving]) {
-            pixels.Store(pixel, Masked(cursor, arriving, under));
+            pixels.Store(saveUnder + arriving * bytes, under);
+            pixels.Store(pixel, Masked(newAnd, newXor, under));
         }
     }
 }
@@ -166,61 +194,62 @@ void Replace(const Pixels& pixels, const CursorBuffers& cursor, const Run& run) 
 // moves right, right to left when it moves left. The writes a pixel makes
 // depend only on its own two cells, so this order changes no result.
 template <typename Pixels>
-void Walk(const Pixels& pixels, const CursorScreen& screen, const CursorBuffers& cursor, const Place& from,
+void Walk(const Pixels pixels, const CursorScreen& screen, const CursorBuffers& cursor, const Place& from,
           const Place& to) {
     const bool both = from.onScreen && to.onScreen;
-    const int64_t dx = both ? to.left - from.left : 0;
-    const int64_t dy = both ? to.top - from.top : 0;
+    const int64_t dx = both ? int64_t{to.left} - from.left : 0;
+    const int64_t dy = both ? int64_t{to.top} - from.top : 0;
     const bool upwards = dy < 0;
     const bool leftwards = dy == 0 && dx < 0;
 
-    Span rows = from.onScreen ? from.rows : to.rows;
-    if (both) rows = {std::min(from.rows.first, to.rows.first), std::max(from.rows.end, to.rows.end)};
-    const size_t width = static_cast<size_t>(cursor.width);
-    for (int64_t k = 0; k < rows.end - rows.first; ++k) {
-        const int64_t y = upwards ? rows.end - 1 - k : rows.first + k;
-        const bool leaving = from.onScreen && from.rows.Contains(y);
-        const bool arriving = to.onScreen && to.rows.Contains(y);
-        if (!leaving && !arriving) continue;
-
-        // The row's columns cut where either place starts or ends: at most
-        // three pieces, each under the old place, the new one or both.
-        int64_t cuts[4];
-        int32_t cutCount = 0;
-        if (leaving) {
-            cuts[cutCount++] = from.columns.first;
-            cuts[cutCount++] = from.columns.end;
-        }
-        if (arriving) {
-            cuts[cutCount++] = to.columns.first;
-            cuts[cutCount++] = to.columns.end;
-        }
-        std::sort(cuts, cuts + cutCount);
-
+    const Place& one = from.onScreen ? from : to;
+    const int32_t firstRow = both ? std::min(from.firstRow, to.firstRow) : one.firstRow;
+    const int32_t endRow = both ? std::max(from.endRow, to.endRow) : one.endRow;
+    for (int32_t k = 0; k < endRow - firstRow; ++k) {
+        const int32_t y = upwards ? endRow - 1 - k : firstRow + k;
+        const bool leaving = from.onScreen && from.HasRow(y);
+        const bool arriving = to.onScreen && to.HasRow(y);
         uint8_t* const row = screen.bits + static_cast<intptr_t>(y) * screen.stride;
-        for (int32_t p = 0; p + 1 < cutCount; ++p) {
-            const int32_t piece = leftwards ? cutCount - 2 - p : p;
-            const int64_t first = cuts[piece];
-            const int64_t end = cuts[piece + 1];
-            if (first == end) continue;
-            Run run{};
-            run.row = row;
-            run.step = leftwards ? -1 : 1;
-            run.x = leftwards ? end - 1 : first;
-            run.count = end - first;
-            run.leaving = leaving && from.columns.Contains(first);
-            run.arriving = arriving && to.columns.Contains(first);
-            if (run.leaving) {
-                run.leavingCell = static_cast<size_t>(y - from.top) * width + static_cast<size_t>(run.x - from.left);
-            }
-            if (run.arriving) {
-                run.arrivingCell = static_cast<size_t>(y - to.top) * width + static_cast<size_t>(run.x - to.left);
-            }
-            if (run.leaving && run.arriving) {
-                Replace(pixels, cursor, run);
-            } else if (run.leaving) {
+
+        // A row under one place only: one run.
+        if (leaving != arriving) {
+            const Place& place = leaving ? from : to;
+            Run run{row, place.firstColumn, place.endColumn - place.firstColumn, 1, 0, 0};
+            const ptrdiff_t cell = place.Cell(place.firstColumn, y, cursor.width);
+            if (leaving) {
+                run.leavingCell = cell;
                 Restore(pixels, cursor, run);
-            } else if (run.arriving) {
+            } else {
+                run.arrivingCell = cell;
+                Draw(pixels, cursor, run);
+            }
+            continue;
+        }
+        if (!leaving) continue;  // a row between the two places
+
+        // A row under both: its columns cut where either place starts or
+        // ends, three pieces, each under the old place, the new one or both
+        // (two column ranges that do not meet leave a gap under neither).
+        const int32_t laterStart = std::max(from.firstColumn, to.firstColumn);
+        const int32_t earlierEnd = std::min(from.endColumn, to.endColumn);
+        const int32_t cuts[4] = {std::min(from.firstColumn, to.firstColumn), std::min(laterStart, earlierEnd),
+                                 std::max(laterStart, earlierEnd), std::max(from.endColumn, to.endColumn)};
+        for (int32_t p = 0; p < 3; ++p) {
+            const int32_t piece = leftwards ? 2 - p : p;
+            const int32_t first = cuts[piece];
+            const int32_t end = cuts[piece + 1];
+            const bool fromPiece = from.HasColumn(first);
+            const bool toPiece = to.HasColumn(first);
+            if (first == end || (!fromPiece && !toPiece)) continue;
+            const int32_t x = leftwards ? end - 1 : first;
+            Run run{row, x, end - first, leftwards ? -1 : 1, 0, 0};
+            if (fromPiece) run.leavingCell = from.Cell(x, y, cursor.width);
+            if (toPiece) run.arrivingCell = to.Cell(x, y, cursor.width);
+            if (fromPiece && toPiece) {
+                Replace(pixels, cursor, run);
+            } else if (fromPiece) {
+                Restore(pixels, cursor, run);
+            } else {
                 Draw(pixels, cursor, run);
             }
         }
