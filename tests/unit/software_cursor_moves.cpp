@@ -148,10 +148,13 @@ CursorImage RandomImage(std::mt19937& random) {
     return c;
 }
 
-// A random rectangle around the cursor's neighbourhood; sometimes inverted
-// (a mirrored stretch) or empty.
+// A random rectangle around the cursor's neighbourhood (a cursor far off the
+// screen counts as at its edge); sometimes inverted (a mirrored stretch) or
+// empty.
 RECTL RandomRect(std::mt19937& random, const RECTL& near, int32_t width, int32_t height) {
-    const auto around = [&](int32_t at, int32_t spread) { return at - spread + int32_t(random() % (2 * spread + 1)); };
+    const auto around = [&](int32_t at, int32_t spread) {
+        return std::clamp(at, -100, std::max(width, height) + 100) - spread + int32_t(random() % (2 * spread + 1));
+    };
     RECTL r;
     if (random() % 2) {
         r.left = around(near.left, 40);
@@ -246,6 +249,9 @@ TEST_P(CursorAgainstModel, RandomSequencesLeaveEveryByteAsTheModelDoes) {
                 cursor.Shape(nullptr, 0, 0);
             } else if (what < 70) {
                 const uint32_t how = random() % 20;
+                // Steps go on from a place near the screen.
+                x = std::clamp(x, -100, width + 100);
+                y = std::clamp(y, -100, height + 100);
                 if (how < 9) {  // a step of a few pixels, or none
                     x += int32_t(random() % 7) - 3;
                     y += int32_t(random() % 7) - 3;
