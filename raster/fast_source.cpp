@@ -2,10 +2,11 @@
 // when topToBottom is 0 and pixels right to left when leftToRight is 0, so
 // that a source and destination overlapping within one surface are read
 // before they are overwritten; the blit driver chooses the two flags.
-#include <cstring>
+#include <climits>
 
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
+#include "raster/word_runs.h"
 
 namespace {
 
@@ -37,12 +38,39 @@ SourceRows FirstRows(const BltParams& params, int32_t bytesPerPixel) {
     return rows;
 }
 
+// Each row is one move (raster/word_runs.h). A rectangle of whole rows of
+// two top-down surfaces whose rows follow each other without padding is
+// one run, when the rows taken in the record's order give what one move
+// gives: always when the two blocks lie apart, and for overlapping blocks
+// when the rows are taken in the direction the move takes them.
+template <typename Pixel>
+bool CopyAsOneRun(const BltParams& params) {
+    constexpr int64_t size = sizeof(Pixel);
+    const RECTL& destRect = *params.destRect;
+    const RECTL& sourceRect = *params.sourceRect;
+    const EngineSurface& dest = *params.dest;
+    const EngineSurface& source = *params.source;
+    const RectSize rect = SizeOf(destRect);
+    const int64_t pixels = int64_t{rect.width} * rect.rows;
+    if (rect.rows < 2 || pixels > INT32_MAX) return false;
+    if (destRect.left != 0 || rect.width != dest.width || dest.stride != rect.width * size) return false;
+    if (sourceRect.left != 0 || rect.width != source.width || source.stride != rect.width * size) return false;
+    uint8_t* const out = PixelRow(params.dest, 0, destRect.top, sizeof(Pixel));
+    const uint8_t* const in = PixelRow(params.source, 0, sourceRect.top, sizeof(Pixel));
+    const uintptr_t to = reinterpret_cast<uintptr_t>(out), from = reinterpret_cast<uintptr_t>(in);
+    const uintptr_t bytes = static_cast<uintptr_t>(pixels * size);
+    const bool overlap = to < from + bytes && from < to + bytes;
+    if (overlap && (params.topToBottom ? to > from : to < from)) return false;
+    MovePixels<Pixel>(out, in, static_cast<int32_t>(pixels));
+    return true;
+}
+
 template <typename Pixel>
 HRESULT CopySource(const BltParams& params) {
+    if (CopyAsOneRun<Pixel>(params)) return S_OK;
     SourceRows rows = FirstRows(params, sizeof(Pixel));
-    const size_t rowBytes = static_cast<size_t>(rows.size.width) * sizeof(Pixel);
     for (int32_t row = 0; row < rows.size.rows; ++row, rows.dest += rows.destStep, rows.source += rows.sourceStep)
-        std::memmove(rows.dest, rows.source, rowBytes);
+        MovePixels<Pixel>(rows.dest, rows.source, rows.size.width);
     return S_OK;
 }
 
