@@ -216,20 +216,26 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         }
         StoreAligned<Pixel>(at, pixel);
     };
+    // Every pixel but the last is followed by the step to the next one; the
+    // last ends the line, so no address beyond it is ever formed.
     uint8_t* at = line.at;
+    int32_t steps = line.count - 1;
     if (line.minorDelta == 0) {
-        for (int32_t k = line.count; k > 0; --k, at += line.majorStep) plot(at);
+        for (; steps > 0; --steps, at += line.majorStep) plot(at);
+        plot(at);
         return;
     }
     int32_t error = line.error;
-    for (int32_t k = line.count;;) {
+    for (; steps > 0; --steps) {
         plot(at);
-        if (--k == 0) break;
+        at += line.majorStep;
         error += line.minorDelta;
-        const bool minor = error >= 0;
-        at += line.majorStep + (minor ? line.minorStep : 0);
-        error -= minor ? line.majorDelta : 0;
+        if (error >= 0) {
+            at += line.minorStep;
+            error -= line.majorDelta;
+        }
     }
+    plot(at);
 }
 
 template <typename Pixel>
