@@ -6,6 +6,7 @@
 
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
+#include "raster/rop3_rows.h"
 #include "raster/word_runs.h"
 
 namespace {
@@ -74,9 +75,19 @@ HRESULT CopySource(const BltParams& params) {
     return S_OK;
 }
 
-// D = op(D, S) pixel by pixel, in the record's directions.
+// D = op(D, S), the ROP3 `rop3`. Rows whose source shares no memory with
+// them go to the word rows (raster/rop3_rows.h), which give the same pixels
+// in any order; the others pixel by pixel, in the record's directions, so
+// that every source pixel is read before it is overwritten.
 template <typename Pixel, typename Op>
-HRESULT CombineSource(const BltParams& params, Op op) {
+HRESULT CombineSource(const BltParams& params, uint32_t rop3, Op op) {
+    const RectSize size = SizeOf(*params.destRect);
+    const Rop3Job job{params.dest,  *params.destRect, params.source, params.sourceRect->left, params.sourceRect->top,
+                      nullptr,      POINTL{0, 0},     params.fillColor, rop3, params.topToBottom != 0};
+    if (size.rows > 0 && SourceRowsApart(job)) {
+        DrawRop3Job(job);
+        return S_OK;
+    }
     SourceRows rows = FirstRows(params, sizeof(Pixel));
     const int32_t width = rows.size.width;
     const intptr_t first = params.leftToRight ? 0 : static_cast<intptr_t>(width - 1) * sizeof(Pixel);
@@ -92,17 +103,17 @@ HRESULT CombineSource(const BltParams& params, Op op) {
 
 template <typename Pixel>
 HRESULT OrSource(const BltParams& params) {
-    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d | s; });
+    return CombineSource<Pixel>(params, 0xEE, [](Pixel d, Pixel s) { return d | s; });
 }
 
 template <typename Pixel>
 HRESULT AndSource(const BltParams& params) {
-    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d & s; });
+    return CombineSource<Pixel>(params, 0x88, [](Pixel d, Pixel s) { return d & s; });
 }
 
 template <typename Pixel>
 HRESULT XorSource(const BltParams& params) {
-    return CombineSource<Pixel>(params, [](Pixel d, Pixel s) { return d ^ s; });
+    return CombineSource<Pixel>(params, 0x66, [](Pixel d, Pixel s) { return d ^ s; });
 }
 
 // Where a source bit is 1 the destination bit stays, where it is 0 the
@@ -110,7 +121,7 @@ HRESULT XorSource(const BltParams& params) {
 template <typename Pixel>
 HRESULT MergeSolidBySource(const BltParams& params) {
     const Pixel p = static_cast<Pixel>(params.fillColor);
-    return CombineSource<Pixel>(params, [p](Pixel d, Pixel s) { return (p & ~s) | (s & d); });
+    return CombineSource<Pixel>(params, 0xB8, [p](Pixel d, Pixel s) { return (p & ~s) | (s & d); });
 }
 
 }  // namespace

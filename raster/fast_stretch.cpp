@@ -57,7 +57,20 @@ uint16_t SourcePixel(const uint8_t* in, uint32_t offset) {
     }
 }
 
-template <bool aligned>
+// Whether, in a row whose first pixel stands `phase` pixels into its word,
+// both pixels of every whole word show the same source pixel (as in an
+// expansion to twice the width or more, mostly): such a row takes one
+// source pixel per word.
+bool PairsShareTheirPixel(const uint32_t* columns, int32_t width, int32_t phase) {
+    const RowParts parts = SplitRow(phase, 2, width);
+    for (int32_t k = 0; k < parts.groups; ++k) {
+        const int32_t x = parts.head + 2 * k;
+        if (columns[x] != columns[x + 1]) return false;
+    }
+    return true;
+}
+
+template <bool aligned, bool sharedPairs>
 void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int32_t width) {
     WalkRow(
         WordParts<uint16_t>(out, width),
@@ -69,19 +82,28 @@ void ResampleRow(uint8_t* out, const uint8_t* in, const uint32_t* columns, int32
             const uint32_t* column = columns + first;
             for (; words > 0; --words, at += 4, column += 2) {
                 const uint32_t low = SourcePixel<aligned>(in, column[0]);
-                const uint32_t high = SourcePixel<aligned>(in, column[1]);
+                const uint32_t high = sharedPairs ? low : SourcePixel<aligned>(in, column[1]);
                 StoreAligned<uint32_t>(at, low | high << 16);
             }
         });
 }
 
-void Resample(uint8_t* out, const uint8_t* in, const uint32_t* columns, int32_t width, bool aligned) {
-    if (aligned) {
-        ResampleRow<true>(out, in, columns, width);
-    } else {
-        ResampleRow<false>(out, in, columns, width);
+// The column map and what the calls of one stretch share.
+struct Resampling {
+    const uint32_t* columns;
+    int32_t width;
+    bool aligned;             // every source row starts at an even address
+    bool sharedPairs[2];      // PairsShareTheirPixel for rows starting on a word and a pixel into one
+
+    void Row(uint8_t* out, const uint8_t* in) const {
+        const bool shared = IsAlignedFor<uint16_t>(out) && sharedPairs[(reinterpret_cast<uintptr_t>(out) & 2) != 0];
+        if (aligned) {
+            shared ? ResampleRow<true, true>(out, in, columns, width) : ResampleRow<true, false>(out, in, columns, width);
+        } else {
+            shared ? ResampleRow<false, true>(out, in, columns, width) : ResampleRow<false, false>(out, in, columns, width);
+        }
     }
-}
+};
 
 }  // namespace
 
@@ -146,7 +168,8 @@ bool CopyStretched16(const StretchWalk& walk) {
     const int64_t rowStep = walk.topToBottom ? 1 : -1;
     int64_t sourceRow = walk.firstRow;
     const int32_t count = static_cast<int32_t>(width);
-    const bool aligned = RowsAligned(source);
+    const Resampling resample{columns, count, RowsAligned(source),
+                              {PairsShareTheirPixel(columns, count, 0), PairsShareTheirPixel(columns, count, 1)}};
     for (int64_t j = 0; j < rows; ++j) {
         bool repeat = false;
         sourceRow += rowStep * vertical.StepRow(repeat);
@@ -158,12 +181,12 @@ bool CopyStretched16(const StretchWalk& walk) {
         } else if (repeat) {
             // The repeated row starts as far into a word as this row does.
             uint8_t* const row = repeated + (reinterpret_cast<uintptr_t>(out) & 2);
-            Resample(row, in, columns, count, aligned);
+            resample.Row(row, in);
             MovePixels<uint16_t>(out, row, count);
             repeatedRow = row;
             repeatedSourceRow = sourceRow;
         } else {
-            Resample(out, in, columns, count, aligned);
+            resample.Row(out, in);
         }
         if (!repeat) sourceRow += rowStep;
     }

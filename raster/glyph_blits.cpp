@@ -117,76 +117,117 @@ HRESULT GlyphAlphaGamma(const BltParams& params) {
     return S_OK;
 }
 
-// One pixel under coverage 1 to 14, looked up.
-inline void BlendPixel16(uint8_t* at, uint32_t k, const GammaBlendLookup& lookup) {
-    StorePixel<uint16_t>(at, static_cast<uint16_t>(lookup.Blend(LoadPixel<uint16_t>(at), k)));
-}
-
-// One pixel by its coverage: left alone at 0, the text colour at 15 (the
-// pixel not read), looked up otherwise.
-inline void CoverPixel16(uint8_t* at, uint32_t k, uint16_t text, const GammaBlendLookup& lookup) {
-    if (k == 0) return;
-    if (k == 15) {
-        StorePixel<uint16_t>(at, text);
-        return;
+// A 16-bit pixel loaded and stored as aligned (every row of the destination
+// starts at an even address) or at any address.
+template <bool aligned>
+struct Pixel16 {
+    static uint32_t Load(const uint8_t* at) {
+        if constexpr (aligned) return LoadAligned<uint16_t>(at);
+        return LoadFrom<uint16_t>(at);
     }
-    BlendPixel16(at, k, lookup);
-}
+    static void Store(uint8_t* at, uint32_t value) {
+        if constexpr (aligned) {
+            StoreAligned<uint16_t>(at, static_cast<uint16_t>(value));
+        } else {
+            StoreTo<uint16_t>(at, static_cast<uint16_t>(value));
+        }
+    }
+};
 
-// A row of width pixels from at on under the coverage from mask on. Mask
-// bytes are taken whole where the row allows, two pixels each (high nibble
-// first): an empty byte passes both pixels over, a full one stores the text
-// colour into both, with one word store when the pair fills an aligned word.
-void BlendRow16(uint8_t* at, const uint8_t* mask, bool startsWithLowNibble, int32_t width, uint16_t text,
-                const GammaBlendLookup& lookup) {
-    const uint32_t pair = text | static_cast<uint32_t>(text) << 16;
-    const bool pairsAligned = IsAlignedFor<uint32_t>(at + (startsWithLowNibble ? 2 : 0));
-    WalkRow(
-        SplitRow(startsWithLowNibble ? 1 : 0, 2, width),
-        [&](int32_t first, int32_t n) {
-            // Pixel i is mask nibble i + low from the row's first byte on.
-            const int32_t low = startsWithLowNibble ? 1 : 0;
-            for (int32_t i = first; i < first + n; ++i) {
-                const uint32_t byte = mask[(i + low) / 2];
-                CoverPixel16(at + 2 * i, ((i + low) & 1) != 0 ? (byte & 0x0F) : (byte >> 4), text, lookup);
-            }
-        },
-        [&](int32_t first, int32_t pairs) {
-            uint8_t* pixel = at + 2 * first;
-            const uint8_t* byte = mask + (first + (startsWithLowNibble ? 1 : 0)) / 2;
-            for (; pairs > 0; --pairs, ++byte, pixel += 4) {
-                const uint32_t m = *byte;
-                if (m == 0) continue;
-                if (m == 0xFF) {
-                    if (pairsAligned) {
-                        StoreAligned<uint32_t>(pixel, pair);
-                    } else {
-                        StorePixel<uint16_t>(pixel, text);
-                        StorePixel<uint16_t>(pixel + 2, text);
-                    }
-                    continue;
+// Rows of the blend looked up in the text colour's table, through the
+// table's layout of the channels.
+template <typename Layout, bool aligned>
+class TableBlendRows {
+public:
+    TableBlendRows(const GammaBlendLookup& lookup, const Layout& layout, uint16_t text)
+        : entries_(lookup.entries), layout_(layout), text_(text), pair_(text | static_cast<uint32_t>(text) << 16) {}
+
+    // A row of width pixels from at on under the coverage from mask on.
+    // Mask bytes are taken whole where the row allows (raster/row_parts.h),
+    // two pixels each, high nibble first: an empty byte passes both pixels
+    // over, a full one stores the text colour into both, with one word store
+    // when the pair fills an aligned word.
+    void Row(uint8_t* at, const uint8_t* mask, bool startsWithLowNibble, int32_t width) const {
+        const int32_t low = startsWithLowNibble ? 1 : 0;
+        const bool pairsAligned = IsAlignedFor<uint32_t>(at + 2 * low);
+        WalkRow(
+            SplitRow(low, 2, width),
+            [&](int32_t first, int32_t n) {
+                // Pixel i is mask nibble i + low from the row's first byte on.
+                for (int32_t i = first; i < first + n; ++i) {
+                    const uint32_t byte = mask[(i + low) / 2];
+                    Cover(at + 2 * i, ((i + low) & 1) != 0 ? (byte & 0x0F) : (byte >> 4));
                 }
-                CoverPixel16(pixel, m >> 4, text, lookup);
-                CoverPixel16(pixel + 2, m & 0x0F, text, lookup);
-            }
-        });
-}
+            },
+            [&](int32_t first, int32_t pairs) {
+                uint8_t* pixel = at + 2 * first;
+                const uint8_t* byte = mask + (first + low) / 2;
+                for (; pairs > 0; --pairs, ++byte, pixel += 4) {
+                    const uint32_t m = *byte;
+                    if (m == 0) continue;
+                    if (m == 0xFF && pairsAligned) {
+                        StoreAligned<uint32_t>(pixel, pair_);
+                        continue;
+                    }
+                    Cover(pixel, m >> 4);
+                    Cover(pixel + 2, m & 0x0F);
+                }
+            });
+    }
 
-}  // namespace
+private:
+    // One pixel by its coverage: left alone at 0, the text colour at 15 (the
+    // pixel not read), looked up otherwise.
+    void Cover(uint8_t* at, uint32_t k) const {
+        if (k == 0) return;
+        if (k == 15) {
+            Pixel16<aligned>::Store(at, text_);
+            return;
+        }
+        Pixel16<aligned>::Store(at, BlendFromRow(entries_ + k * layout_.rowSize, layout_, Pixel16<aligned>::Load(at)));
+    }
 
-HRESULT BlendGlyphRowsByTable16(DisplayEngine*, const LoopRequest& request) {
-    const BltParams& params = *request.blit;
-    // A copy the compiler may keep in registers.
-    const GammaBlendLookup lookup = *request.lookup;
-    const uint16_t text = static_cast<uint16_t>(request.text);
+    const uint16_t* entries_;
+    const Layout layout_;  // a copy the compiler may keep in registers
+    uint16_t text_;
+    uint32_t pair_;
+};
+
+template <typename Layout, bool aligned>
+void BlendRectangleByTable(const BltParams& params, const GammaBlendLookup& lookup, const Layout& layout,
+                           uint16_t text) {
+    const TableBlendRows<Layout, aligned> rows(lookup, layout, text);
     const RECTL& rect = *params.destRect;
     const RECTL& maskRect = *params.maskRect;
     const RectSize size = SizeOf(rect);
     const bool startsWithLowNibble = (maskRect.left & 1) != 0;
     for (int32_t row = 0; row < size.rows; ++row) {
         const uint8_t* mask = PackedRow(params.mask, maskRect.left, maskRect.top + row, 4);
-        uint8_t* at = PixelRow(params.dest, rect.left, rect.top + row, 2);
-        BlendRow16(at, mask, startsWithLowNibble, size.width, text, lookup);
+        rows.Row(PixelRow(params.dest, rect.left, rect.top + row, 2), mask, startsWithLowNibble, size.width);
+    }
+}
+
+template <typename Layout>
+void BlendByTable(const BltParams& params, const GammaBlendLookup& lookup, const Layout& layout, uint16_t text) {
+    const EngineSurface& dest = *params.dest;
+    if (((reinterpret_cast<uintptr_t>(dest.bits) | static_cast<uintptr_t>(dest.stride)) & 1) == 0) {
+        BlendRectangleByTable<Layout, true>(params, lookup, layout, text);
+    } else {
+        BlendRectangleByTable<Layout, false>(params, lookup, layout, text);
+    }
+}
+
+}  // namespace
+
+// The screen's 5-6-5 layout with its shifts and offsets as constants; any
+// other layout read from the lookup.
+HRESULT BlendGlyphRowsByTable16(DisplayEngine*, const LoopRequest& request) {
+    const GammaBlendLookup& lookup = *request.lookup;
+    const uint16_t text = static_cast<uint16_t>(request.text);
+    if (Rgb565BlendLayout::Matches(lookup)) {
+        BlendByTable(*request.blit, lookup, Rgb565BlendLayout{}, text);
+    } else {
+        BlendByTable(*request.blit, lookup, lookup, text);
     }
     return S_OK;
 }

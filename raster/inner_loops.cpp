@@ -69,17 +69,11 @@ constexpr InnerLoop innerLoops[] = {
     {LoopKind::Glyph16, Always,                                                 "pixel blend",      BlendGlyphPixels16},
 };
 
-int32_t BytesPerPixel(const EngineSurface& surface) { return BitsPerPixel(surface.format) / 8; }
-
 // The source columns the word rows read: from the source rectangle's left
 // edge walking right, ending at its right edge walking left.
 int64_t SourceLeft(const BltParams& record, int64_t width) {
     const RECTL& from = *record.sourceRect;
     return record.leftToRight ? int64_t{from.left} : int64_t{from.right} - width;
-}
-int64_t SourceTop(const BltParams& record, int64_t rows) {
-    const RECTL& from = *record.sourceRect;
-    return record.topToBottom ? int64_t{from.top} : int64_t{from.bottom} - rows;
 }
 
 // The generic cursors read no byte outside a source row (columns beyond its
@@ -92,51 +86,11 @@ bool SourceWithinRows(const BltParams& record) {
     return left >= 0 && left + width <= record.source->width;
 }
 
-// The lowest and one past the highest address of `rows` rows of `bytes`
-// bytes from `first` on, `stride` apart.
-struct Span {
-    uintptr_t low;
-    uintptr_t high;
-};
-Span SpanOf(const uint8_t* first, int64_t stride, int64_t rows, int64_t bytes) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(first);
-    const int64_t last = (rows - 1) * stride;
-    const uintptr_t low = start + static_cast<uintptr_t>(std::min<int64_t>(last, 0));
-    const uintptr_t high = start + static_cast<uintptr_t>(std::max<int64_t>(last, 0) + bytes);
-    return Span{low, high};
-}
-
-// Every destination row of the word rows is combined with the source row
-// at the same distance below the source's top row. With equal strides the
-// two rows lie the same distance apart on every row; otherwise the two
-// rectangles must lie apart as a whole.
-bool SourceRowsApart(const BltParams& record) {
-    if (!record.source) return true;
-    const RECTL& rect = *record.destRect;
-    const int64_t width = int64_t{rect.right} - rect.left;
-    const int64_t rows = int64_t{rect.bottom} - rect.top;
-    if (width <= 0 || rows <= 0) return true;
-    const EngineSurface& dest = *record.dest;
-    const EngineSurface& source = *record.source;
-    const int64_t pixelBytes = BytesPerPixel(dest);
-    const int64_t bytes = width * pixelBytes;
-    const uint8_t* d = dest.bits + static_cast<intptr_t>(rect.top * int64_t{dest.stride} + rect.left * pixelBytes);
-    const uint8_t* s = source.bits + static_cast<intptr_t>(SourceTop(record, rows) * source.stride +
-                                                           SourceLeft(record, width) * pixelBytes);
-    if (dest.stride == source.stride) {
-        const uintptr_t a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(s);
-        return (a > b ? a - b : b - a) >= static_cast<uintptr_t>(bytes);
-    }
-    const Span written = SpanOf(d, dest.stride, rows, bytes);
-    const Span read = SpanOf(s, source.stride, rows, bytes);
-    return written.high <= read.low || read.high <= written.low;
-}
-
+// For 8, 16 and 32 bits per pixel (WholeBytePixels comes first).
 bool AlignedForItsSize(const LineParams& line, int32_t bitsPerPixel) {
     const uintptr_t bytesPerPixel = static_cast<uintptr_t>(bitsPerPixel / 8);
-    return bytesPerPixel != 0 &&
-           ((reinterpret_cast<uintptr_t>(line.dest->bits) | static_cast<uintptr_t>(line.dest->stride)) %
-            bytesPerPixel) == 0;
+    return ((reinterpret_cast<uintptr_t>(line.dest->bits) | static_cast<uintptr_t>(line.dest->stride)) &
+            (bytesPerPixel - 1)) == 0;
 }
 
 bool Holds(uint32_t condition, const LoopRequest& request) {
@@ -160,7 +114,7 @@ bool Holds(uint32_t condition, const LoopRequest& request) {
             return request.walk->destLeftToRight == request.walk->leftToRight &&
                    request.walk->destTopToBottom == request.walk->topToBottom;
         case SourceInsideRows: return SourceWithinRows(*record);
-        case RowsApart: return SourceRowsApart(*record);
+        case RowsApart: return SourceRowsApart(Rop3JobOf(*record));
         case PlainCopy: return (record->rop4 & 0xFFFF) == 0xCCCC && record->source && !record->mask;
         case Sixteen: return dest->format == Format16Bpp && record->source && record->source->format == Format16Bpp;
         case StretchFits: return StretchedCopyFits(StretchWalkOf(*record, *request.walk));

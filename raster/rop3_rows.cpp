@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/blt_params.h"
 #include "engine/engine_surface.h"
 #include "raster/fast_rows.h"
 #include "raster/rop3.h"
@@ -80,41 +81,30 @@ public:
     static constexpr int32_t pixelBytes = sizeof(Pixel);
     static constexpr int32_t pixelsPerWord = sizeof(Word) / sizeof(Pixel);
 
-    explicit Rop3Rows(const BltParams& record)
-        : record_(record), code_(RowRop3(record.rop4 & 0xFF)), terms_(code_), run_(wordRuns[code_]) {}
+    explicit Rop3Rows(const Rop3Job& job)
+        : job_(job), code_(RowRop3(job.rop3)), terms_(code_), run_(wordRuns[code_]), reads_(Rop3Operands(code_)) {}
 
     void Draw() {
-        const RECTL& rect = *record_.destRect;
+        const RECTL& rect = job_.rect;
         const RectSize size = SizeOf(rect);
-        if (size.rows == 0 || (record_.rop4 & 0xFF) == Rop3Nop) return;
-
-        const uint32_t rop4 = record_.rop4 & 0xFFFF;
-        const Pixel fill = static_cast<Pixel>(rop4 == 0 ? 0 : rop4 == 0xFFFF ? 0xFFFFFFFFu : record_.fillColor);
-        for (Pixel& pixel : constant_) pixel = fill;
-        reads_ = Rop3Operands(code_);
-
-        const bool down = record_.topToBottom != 0;
-        const bool right = record_.leftToRight != 0;
-        const RECTL* from = record_.source && (reads_ & 2) ? record_.sourceRect : nullptr;
-        const int64_t sourceLeft = from ? (right ? int64_t{from->left} : int64_t{from->right} - size.width) : 0;
-        const int64_t sourceTop = from ? (down ? int64_t{from->top} : int64_t{from->bottom} - size.rows) : 0;
-        if (record_.brush) {
-            originX_ = record_.brushOrigin ? record_.brushOrigin->x : 0;
-            originY_ = record_.brushOrigin ? record_.brushOrigin->y : 0;
-        }
-
+        if (size.rows == 0 || job_.rop3 == Rop3Nop) return;
+        for (Pixel& pixel : constant_) pixel = static_cast<Pixel>(job_.solid);
+        const bool down = job_.topToBottom;
+        const bool readsSource = job_.source && (reads_ & 2);
         for (int32_t k = 0; k < size.rows; ++k) {
             const int32_t row = down ? k : size.rows - 1 - k;
-            uint8_t* d = PixelRow(record_.dest, rect.left, rect.top + row, pixelBytes);
-            const uint8_t* s =
-                from ? PixelRow(record_.source, static_cast<int32_t>(sourceLeft), static_cast<int32_t>(sourceTop + row),
-                                pixelBytes)
-                     : nullptr;
+            uint8_t* d = PixelRow(job_.dest, rect.left, rect.top + row, pixelBytes);
+            const uint8_t* s = readsSource ? SourceRow(row) : nullptr;
             DrawRow(d, s, rect.left, rect.top + row, size.width);
         }
     }
 
 private:
+    const uint8_t* SourceRow(int32_t row) const {
+        return job_.source->bits + static_cast<intptr_t>((job_.sourceTop + row) * job_.source->stride +
+                                                         job_.sourceLeft * pixelBytes);
+    }
+
     // One row of width pixels from destination column x of row y on, with
     // the source pixels from s on (null without a source).
     void DrawRow(uint8_t* d, const uint8_t* s, int64_t x, int64_t y, int32_t width) {
@@ -126,7 +116,7 @@ private:
             // start their pixels as far into a word.
             const int32_t phase =
                 IsAlignedFor<Pixel>(dc) ? static_cast<int32_t>(reinterpret_cast<uintptr_t>(dc) % 4 / pixelBytes) : 0;
-            const uint8_t* const p = Pattern(x + done, y, count, phase);
+            const uint8_t* const p = (reads_ & 4) ? Pattern(x + done, y, count, phase) : Constant(phase);
             const uint8_t* const sc = s ? Source(s + static_cast<intptr_t>(done) * pixelBytes, dc, count, phase)
                                         : Constant(phase);
             WalkRow(
@@ -165,10 +155,10 @@ private:
     // y, from pixel `phase` of a buffer on; the solid colour when there is
     // no brush.
     const uint8_t* Pattern(int64_t x, int64_t y, int32_t count, int32_t phase) {
-        const EngineSurface* brush = record_.brush;
+        const EngineSurface* brush = job_.brush;
         if (!brush) return Constant(phase);
-        const int32_t column = PositiveRemainder(x - originX_, brush->width);
-        const int32_t brushRow = PositiveRemainder(y - originY_, brush->height);
+        const int32_t column = PositiveRemainder(x - job_.brushOrigin.x, brush->width);
+        const int32_t brushRow = PositiveRemainder(y - job_.brushOrigin.y, brush->height);
         PatternRow& cached = patterns_[brushRow % patternRows];
         Pixel* const first = cached.pixels + phase;
         if (cached.count >= count && cached.row == brushRow && cached.column == column && cached.phase == phase)
@@ -195,13 +185,11 @@ private:
     };
     static constexpr int32_t patternRows = 8;
 
-    const BltParams& record_;
+    const Rop3Job& job_;
     const uint32_t code_;
     const Rop3Terms<Pixel> terms_;
     const WordRun run_;
-    uint32_t reads_ = 0;
-    int64_t originX_ = 0;
-    int64_t originY_ = 0;
+    const uint32_t reads_;
     alignas(Word) Pixel constant_[chunkPixels + pixelsPerWord];
     alignas(Word) Pixel source_[chunkPixels + pixelsPerWord];
     PatternRow patterns_[patternRows];
@@ -209,12 +197,63 @@ private:
 
 }  // namespace
 
-HRESULT DrawRop3Rows(DisplayEngine*, const LoopRequest& request) {
-    const BltParams& record = *request.blit;
-    if (record.dest->format == Format8Bpp) {
-        Rop3Rows<uint8_t>(record).Draw();
+void DrawRop3Job(const Rop3Job& job) {
+    if (job.dest->format == Format8Bpp) {
+        Rop3Rows<uint8_t>(job).Draw();
     } else {
-        Rop3Rows<uint16_t>(record).Draw();
+        Rop3Rows<uint16_t>(job).Draw();
     }
+}
+
+bool SourceRowsApart(const Rop3Job& job) {
+    if (!job.source) return true;
+    const RectSize size = SizeOf(job.rect);
+    if (size.rows == 0) return true;
+    const EngineSurface& dest = *job.dest;
+    const EngineSurface& source = *job.source;
+    const int64_t pixelBytes = BitsPerPixel(dest.format) / 8;
+    const int64_t bytes = size.width * pixelBytes;
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dest.bits) +
+                        static_cast<uintptr_t>(job.rect.top * int64_t{dest.stride} + job.rect.left * pixelBytes);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(source.bits) +
+                        static_cast<uintptr_t>(job.sourceTop * source.stride + job.sourceLeft * pixelBytes);
+    if (dest.stride == source.stride) return (d > s ? d - s : s - d) >= static_cast<uintptr_t>(bytes);
+    // The lowest and one past the highest address of the rows.
+    const auto span = [&](uintptr_t first, int64_t stride, uintptr_t& low, uintptr_t& high) {
+        const int64_t last = (size.rows - 1) * stride;
+        low = first + static_cast<uintptr_t>(last < 0 ? last : 0);
+        high = first + static_cast<uintptr_t>((last > 0 ? last : 0) + bytes);
+    };
+    uintptr_t writtenLow = 0, writtenHigh = 0, readLow = 0, readHigh = 0;
+    span(d, dest.stride, writtenLow, writtenHigh);
+    span(s, source.stride, readLow, readHigh);
+    return writtenHigh <= readLow || readHigh <= writtenLow;
+}
+
+Rop3Job Rop3JobOf(const BltParams& record) {
+    const RECTL& rect = *record.destRect;
+    const RectSize size = SizeOf(rect);
+    const uint32_t rop4 = record.rop4 & 0xFFFF;
+    Rop3Job job{};
+    job.dest = record.dest;
+    job.rect = rect;
+    job.rop3 = rop4 & 0xFF;
+    job.solid = rop4 == 0 ? 0 : rop4 == 0xFFFF ? 0xFFFFFFFFu : record.fillColor;
+    job.topToBottom = record.topToBottom != 0;
+    if (record.source) {
+        const RECTL& from = *record.sourceRect;
+        job.source = record.source;
+        job.sourceLeft = record.leftToRight ? int64_t{from.left} : int64_t{from.right} - size.width;
+        job.sourceTop = record.topToBottom ? int64_t{from.top} : int64_t{from.bottom} - size.rows;
+    }
+    if (record.brush) {
+        job.brush = record.brush;
+        job.brushOrigin = record.brushOrigin ? *record.brushOrigin : POINTL{0, 0};
+    }
+    return job;
+}
+
+HRESULT DrawRop3Rows(DisplayEngine*, const LoopRequest& request) {
+    DrawRop3Job(Rop3JobOf(*request.blit));
     return S_OK;
 }

@@ -50,18 +50,23 @@ void StoreWordPattern(uint8_t* at, int32_t words, const uint32_t* pattern) {
 }
 
 void CopyBlocks(uint8_t* out, const uint8_t* in, int32_t blocks) {
-    // Four blocks per step: the pointer arithmetic between blocks is the
+    // Eight blocks per step: the pointer arithmetic between blocks is the
     // cost the block copies leave. Counting by the end address keeps a
     // register free for them.
-    const int32_t steps = blocks / 4;
-    uint8_t* const end = out + steps * 4 * blockBytes;
-    for (; out != end; out += 4 * blockBytes, in += 4 * blockBytes) {
+    constexpr int32_t perStep = 8;
+    const int32_t steps = blocks / perStep;
+    uint8_t* const end = out + steps * perStep * blockBytes;
+    for (; out != end; out += perStep * blockBytes, in += perStep * blockBytes) {
         CopyBlock(out, in);
         CopyBlock(out + blockBytes, in + blockBytes);
         CopyBlock(out + 2 * blockBytes, in + 2 * blockBytes);
         CopyBlock(out + 3 * blockBytes, in + 3 * blockBytes);
+        CopyBlock(out + 4 * blockBytes, in + 4 * blockBytes);
+        CopyBlock(out + 5 * blockBytes, in + 5 * blockBytes);
+        CopyBlock(out + 6 * blockBytes, in + 6 * blockBytes);
+        CopyBlock(out + 7 * blockBytes, in + 7 * blockBytes);
     }
-    for (blocks -= 4 * steps; blocks > 0; --blocks, out += blockBytes, in += blockBytes) CopyBlock(out, in);
+    for (blocks -= perStep * steps; blocks > 0; --blocks, out += blockBytes, in += blockBytes) CopyBlock(out, in);
 }
 
 void CopyWords(uint8_t* out, const uint8_t* in, int32_t words, bool downwards) {
