@@ -217,24 +217,38 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         StoreAligned<Pixel>(at, pixel);
     };
     // Every pixel but the last is followed by the step to the next one; the
-    // last ends the line, so no address beyond it is ever formed.
+    // last ends the line, so no address beyond it is ever formed. Four
+    // pixels a turn of the loop, so that its count and branch are spent once
+    // for them.
     uint8_t* at = line.at;
     int32_t steps = line.count - 1;
     if (line.minorDelta == 0) {
+        for (; steps >= 4; steps -= 4) {
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+        }
         for (; steps > 0; --steps, at += line.majorStep) plot(at);
         plot(at);
         return;
     }
     int32_t error = line.error;
-    for (; steps > 0; --steps) {
-        plot(at);
+    const auto step = [&] {
         at += line.majorStep;
         error += line.minorDelta;
         if (error >= 0) {
             at += line.minorStep;
             error -= line.majorDelta;
         }
+    };
+    for (; steps >= 4; steps -= 4) {
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
     }
+    for (; steps > 0; --steps) plot(at), step();
     plot(at);
 }
 

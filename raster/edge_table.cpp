@@ -19,16 +19,23 @@ int64_t RoundUpToRow(int64_t y) { return (y + 15) & ~int64_t{15}; }
 
 // One row of the integer DDA: x moves by step plus the carry of the remainder,
 // keeping error in (-height, 0], so x stays the exact x rounded up. A
-// negative remainder can only carry downwards and a non-negative one only
-// upwards, so the two tests need not look at its sign; they are written
-// without branches, as the carries of a steep edge come in no pattern.
+// non-negative remainder can only carry upwards (error stays above -height)
+// and a negative one only downwards (error stays at or below 0), and never
+// by more than one, since |remainder| < height; so the sign of the
+// remainder, the same on every row of the edge, tells which one test to
+// make.
 void StepOnce(int64_t& x, int64_t& error, int64_t step, int64_t remainder, int64_t height) {
     x += step;
     error += remainder;
-    const int64_t up = error > 0 ? 1 : 0;
-    const int64_t down = error <= -height ? 1 : 0;
-    x += up - down;
-    error += (down - up) * height;
+    if (remainder >= 0) {
+        if (error > 0) {
+            error -= height;
+            ++x;
+        }
+    } else if (error <= -height) {
+        error += height;
+        --x;
+    }
 }
 
 // Edge lists are put in order by a stable merge sort on their own links: no
@@ -146,10 +153,12 @@ void AdvanceBy(Edge* edge, int64_t rows) {
     edge->error = t - carries * edge->height;
 }
 
-// Pixel column of the first pixel centre at or right of a 28.4 x.
+// Pixel column of the first pixel centre at or right of a 28.4 x, held in
+// 32 bits: columns beyond them lie beyond every clip and surface.
 LONG ColumnAtOrRight(int64_t x) {
     const int64_t column = (x + 15) >> 4;
-    return static_cast<LONG>(std::clamp<int64_t>(column, INT32_MIN, INT32_MAX));
+    if (column == static_cast<LONG>(column)) return static_cast<LONG>(column);
+    return column < 0 ? INT32_MIN : INT32_MAX;
 }
 
 }  // namespace
@@ -270,9 +279,9 @@ struct RowSpans {
 };
 
 // Paints the spans of the active list's row and moves the list on to the
-// next row, in one walk along it: drops the edges that end at or above the
-// next row, steps the others, and puts them in order of x together with the
-// edges entering on that row (already in order). Returns the first failing
+// next row: drops the edges that end at or above the next row, steps the
+// others, and puts them in order of x together with the edges entering on
+// that row (already in order). Returns the first failing
 // blit status at once (the list is then left unfinished), or E_INVALIDARG
 // when the row's winding does not return to 0.
 //
@@ -286,6 +295,32 @@ struct RowSpans {
 // aside are sorted, merged with the entering edges (entering first on equal
 // x), and the result is merged into the placed edges in one pass.
 HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
+    // Paint and step, dropping the edges that end: on most rows the edges
+    // that go on are still in order of x afterwards and none enters, and
+    // the row is done.
+    Edge* survivors = nullptr;
+    Edge* last = nullptr;  // the last edge that goes on
+    bool inOrder = true;
+    for (Edge* edge = active; edge; edge = edge->nextActive) {
+        const HRESULT status = spans.Cross(edge);
+        if (FAILED(status)) return status;
+        if (edge->endRow <= nextRow) continue;
+        StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+        if (last) {
+            inOrder = inOrder && edge->x >= last->x;
+            last->nextActive = edge;
+        } else {
+            survivors = edge;
+        }
+        last = edge;
+    }
+    if (last) last->nextActive = nullptr;
+    if (spans.winding != 0) return E_INVALIDARG;
+    if (inOrder && !entering) {
+        active = survivors;
+        return S_OK;
+    }
+
     Edge* placed = nullptr;
     Edge** placedTail = &placed;
     Edge* aside = nullptr;
@@ -302,29 +337,22 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
         }
     };
     Edge* carried = nullptr;
-    for (Edge* edge = active; edge;) {
-        const HRESULT status = spans.Cross(edge);
-        if (FAILED(status)) return status;
-        // Links are rewritten as the edges are placed; those of edges that
-        // end here are never followed again.
+    for (Edge* edge = survivors; edge;) {
+        // Links are rewritten as the edges are placed.
         Edge* const next = edge->nextActive;
-        if (edge->endRow > nextRow) {
-            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
-            if (!carried) {
-                carried = edge;
-            } else if (carried->x > edge->x) {
-                place(edge);
-            } else {
-                place(carried);
-                carried = edge;
-            }
+        if (!carried) {
+            carried = edge;
+        } else if (carried->x > edge->x) {
+            place(edge);
+        } else {
+            place(carried);
+            carried = edge;
         }
         edge = next;
     }
     if (carried) place(carried);
     *placedTail = nullptr;
     *asideTail = nullptr;
-    if (spans.winding != 0) return E_INVALIDARG;
 
     if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
     if (!entering) {

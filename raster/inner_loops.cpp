@@ -6,6 +6,7 @@
 #include "raster/inner_loops.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <initializer_list>
 
@@ -38,10 +39,9 @@ enum LoopCondition : uint32_t {
     Sixteen,               // 16-bit destination and source
     StretchFits,           // the stretched copy can draw the walk (raster/fast_stretch.h)
     // Lines.
-    OneLineOperation,   // every pixel of the segment uses the same valid ROP2
-    WholeBytePixels,    // 8, 16 or 32 bits per pixel
-    AlignedLinePixels,  // every pixel of the surface aligned for its size
-    PlainBresenham,     // error term and deltas in the stroker's ranges
+    OneLineOperation,    // every pixel of the segment uses the same valid ROP2
+    AlignedWholePixels,  // 8, 16 or 32 bits per pixel, every pixel of the surface aligned for its size
+    PlainBresenham,      // error term and deltas in the stroker's ranges
     ThreeBytePixels,    // 24 bits per pixel
     // Glyphs.
     RowAddressed,     // pixels found along the rows, not through PixelAddress
@@ -61,7 +61,7 @@ constexpr InnerLoop innerLoops[] = {
     {LoopKind::Blit,   Stretched | PlainCopy | Opaque | Untranslated | Sixteen | StretchFits,
                                                                                 "stretched copy",   DrawStretchedCopy16},
     {LoopKind::Blit,   Always,                                                  "pixel walk",       DrawPixelByPixel},
-    {LoopKind::Line,   OneLineOperation | WholeBytePixels | AlignedLinePixels | PlainBresenham,
+    {LoopKind::Line,   OneLineOperation | AlignedWholePixels | PlainBresenham,
                                                                                 "solid line",       DrawSolidLine},
     {LoopKind::Line,   Only(ThreeBytePixels),                                   "three-byte line",  DrawLine24},
     {LoopKind::Line,   Always,                                                  "word-cached line", DrawLineWords},
@@ -86,44 +86,41 @@ bool SourceWithinRows(const BltParams& record) {
     return left >= 0 && left + width <= record.source->width;
 }
 
-// For 8, 16 and 32 bits per pixel (WholeBytePixels comes first).
-bool AlignedForItsSize(const LineParams& line, int32_t bitsPerPixel) {
+bool AlignedWholePixelsOf(const LineParams& line, int32_t bitsPerPixel) {
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) return false;
     const uintptr_t bytesPerPixel = static_cast<uintptr_t>(bitsPerPixel / 8);
     return ((reinterpret_cast<uintptr_t>(line.dest->bits) | static_cast<uintptr_t>(line.dest->stride)) &
             (bytesPerPixel - 1)) == 0;
 }
 
 bool Holds(uint32_t condition, const LoopRequest& request) {
-    // Blits.
-    const BltParams* const record = request.blit;
-    const EngineSurface* const dest = record ? record->dest : nullptr;
-    // Lines.
-    const LineParams* const line = request.line;
+    const BltParams* const record = request.blit;  // for the blits' conditions
+    const LineParams* const line = request.line;   // for the lines'
     const int32_t bpp = request.bitsPerPixel;
     switch (condition) {
-        case WordDepth: return dest->format == Format8Bpp || dest->format == Format16Bpp;
+        case WordDepth: return record->dest->format == Format8Bpp || record->dest->format == Format16Bpp;
         case OneRop3: return !record->mask && ((record->rop4 >> 8) & 0xFF) == (record->rop4 & 0xFF);
         case Unstretched: return (record->flags & BltStretch) == 0;
         case Stretched: return (record->flags & BltStretch) != 0;
         case Opaque: return (record->flags & BltTransparent) == 0;
         case Untranslated: return !record->lookupTable && !record->convertFunction;
         case OperandsInDestFormat:
-            return (!record->source || record->source->format == dest->format) &&
-                   (!record->brush || record->brush->format == dest->format);
+            return (!record->source || record->source->format == record->dest->format) &&
+                   (!record->brush || record->brush->format == record->dest->format);
         case Normalised:
             return request.walk->destLeftToRight == request.walk->leftToRight &&
                    request.walk->destTopToBottom == request.walk->topToBottom;
         case SourceInsideRows: return SourceWithinRows(*record);
         case RowsApart: return SourceRowsApart(Rop3JobOf(*record));
         case PlainCopy: return (record->rop4 & 0xFFFF) == 0xCCCC && record->source && !record->mask;
-        case Sixteen: return dest->format == Format16Bpp && record->source && record->source->format == Format16Bpp;
+        case Sixteen:
+            return record->dest->format == Format16Bpp && record->source && record->source->format == Format16Bpp;
         case StretchFits: return StretchedCopyFits(StretchWalkOf(*record, *request.walk));
         case OneLineOperation: return IsValidRop2(LineOperationOfEveryPixel(*line));
-        case WholeBytePixels: return bpp == 8 || bpp == 16 || bpp == 32;
-        case AlignedLinePixels: return AlignedForItsSize(*line, bpp);
+        case AlignedWholePixels: return AlignedWholePixelsOf(*line, bpp);
         case PlainBresenham:
             return line->minorDelta == 0 || (line->minorDelta > 0 && line->minorDelta <= line->majorDelta &&
-                                             line->errorTerm < 0 && line->errorTerm >= -line->majorDelta);
+                                            line->errorTerm < 0 && line->errorTerm >= -line->majorDelta);
         case ThreeBytePixels: return bpp == 24;
         case RowAddressed: return !request.byAddress;
         case BlendTableReady: return request.lookup != nullptr;
@@ -150,15 +147,32 @@ constexpr bool EveryKindEndsInItsGeneralLoop() {
 }
 static_assert(EveryKindEndsInItsGeneralLoop());
 
+// The rows of each kind follow each other; where each kind's rows begin.
+constexpr size_t kindCount = 3;
+constexpr std::array<size_t, kindCount> FirstRowsOfKinds() {
+    std::array<size_t, kindCount> first{};
+    for (size_t k = 0; k < kindCount; ++k) {
+        size_t i = 0;
+        while (i < std::size(innerLoops) && static_cast<size_t>(innerLoops[i].kind) != k) ++i;
+        first[k] = i;
+    }
+    return first;
+}
+constexpr std::array<size_t, kindCount> firstRowOfKind = FirstRowsOfKinds();
+
+constexpr bool KindsAreContiguous() {
+    for (size_t i = 1; i < std::size(innerLoops); ++i)
+        if (innerLoops[i].kind != innerLoops[i - 1].kind && firstRowOfKind[static_cast<size_t>(innerLoops[i].kind)] != i)
+            return false;
+    return true;
+}
+static_assert(KindsAreContiguous());
+
 }  // namespace
 
 const InnerLoop& ChooseInnerLoop(const LoopRequest& request) {
-    const InnerLoop* general = nullptr;
-    for (const InnerLoop& row : innerLoops) {
-        if (row.kind != request.kind) continue;
-        general = &row;
-        if (Fits(row, request)) return row;
-    }
-    // Not reached: the last row of the kind fits every request.
-    return *general;
+    const InnerLoop* row = innerLoops + firstRowOfKind[static_cast<size_t>(request.kind)];
+    // The last row of the kind fits every request.
+    while (!Fits(*row, request)) ++row;
+    return *row;
 }

@@ -44,16 +44,21 @@ inline void StoreWordRun(uint8_t* at, int32_t words, uint32_t value) {
 }
 
 // `count` pixels from `at` on set to `value`; the destination is not read.
+// Pixels aligned for their size (the common case, checked once) are stored
+// as such; others one by one at any address.
 template <typename Pixel>
 inline void FillPixels(uint8_t* at, int32_t count, Pixel value) {
     constexpr int32_t size = sizeof(Pixel);
-    const RowParts parts = WordParts<Pixel>(at, count);
+    if (!IsAlignedFor<Pixel>(at)) {
+        for (; count > 0; --count, at += size) StoreTo<Pixel>(at, value);
+        return;
+    }
     uint32_t word = value;
     for (int32_t shift = 8 * size; shift < 32; shift *= 2) word |= word << shift;
     WalkRow(
-        parts,
+        WordParts<Pixel>(at, count),
         [&](int32_t first, int32_t n) {
-            for (uint8_t* p = at + first * size; n > 0; --n, p += size) StoreTo<Pixel>(p, value);
+            for (uint8_t* p = at + first * size; n > 0; --n, p += size) StoreAligned<Pixel>(p, value);
         },
         [&](int32_t first, int32_t n) { StoreWordRun(at + first * size, n, word); });
 }
