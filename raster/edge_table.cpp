@@ -19,23 +19,16 @@ int64_t RoundUpToRow(int64_t y) { return (y + 15) & ~int64_t{15}; }
 
 // One row of the integer DDA: x moves by step plus the carry of the remainder,
 // keeping error in (-height, 0], so x stays the exact x rounded up. A
-// non-negative remainder can only carry upwards (error stays above -height)
-// and a negative one only downwards (error stays at or below 0), and never
-// by more than one, since |remainder| < height; so the sign of the
-// remainder, the same on every row of the edge, tells which one test to
-// make.
+// negative remainder can only carry downwards and a non-negative one only
+// upwards, so the two tests need not look at its sign; they are written
+// without branches, as the carries of a steep edge come in no pattern.
 void StepOnce(int64_t& x, int64_t& error, int64_t step, int64_t remainder, int64_t height) {
     x += step;
     error += remainder;
-    if (remainder >= 0) {
-        if (error > 0) {
-            error -= height;
-            ++x;
-        }
-    } else if (error <= -height) {
-        error += height;
-        --x;
-    }
+    const int64_t up = error > 0 ? 1 : 0;
+    const int64_t down = error <= -height ? 1 : 0;
+    x += up - down;
+    error += (down - up) * height;
 }
 
 // Edge lists are put in order by a stable merge sort on their own links: no
