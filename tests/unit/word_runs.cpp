@@ -7,6 +7,7 @@
 // sanitizer builds see any read beyond them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -47,9 +48,14 @@ void MovesLikeMemmove(uint32_t seeds) {
             MovePixels<Pixel>(memory.data() + out, memory.data() + from, count);
             ASSERT_EQ(memory, expected) << "seed " << seed << ": " << count << " pixels from " << from << " to " << out;
         } else {
-            const std::vector<uint8_t> source = RandomBytes(random, static_cast<size_t>(bytes));
-            std::memcpy(expected.data() + out, source.data(), static_cast<size_t>(bytes));
-            MovePixels<Pixel>(memory.data() + out, source.data(), count);
+            // The run's bytes end its block; one to four bytes before them
+            // put the run at every offset from a word (and give even an
+            // empty run an address).
+            const int32_t lead = Pick(random, 1, 4);
+            std::vector<uint8_t> block = RandomBytes(random, static_cast<size_t>(lead + bytes));
+            const uint8_t* const source = block.data() + lead;
+            std::copy(source, source + bytes, expected.begin() + out);
+            MovePixels<Pixel>(memory.data() + out, source, count);
             ASSERT_EQ(memory, expected) << "seed " << seed << ": " << count << " pixels to " << out;
         }
     }
@@ -66,12 +72,12 @@ TEST(WordRuns, SourcesAtEveryOffsetFromTheirWords) {
     for (int32_t sourceOffset = 0; sourceOffset < 4; ++sourceOffset) {
         for (int32_t words = 0; words <= 40; ++words) {
             std::mt19937 random(static_cast<uint32_t>(100 * sourceOffset + words));
-            // The source run alone in a block that starts on a word.
-            std::vector<uint8_t> block = RandomBytes(random, static_cast<size_t>(sourceOffset + 4 * words));
+            // The source run at the end of a block that starts on a word.
+            std::vector<uint8_t> block = RandomBytes(random, static_cast<size_t>(sourceOffset + 4 * words) + 4);
+            const uint8_t* const source = block.data() + 4 + sourceOffset;
             alignas(4) uint8_t out[4 * 40 + 4] = {};
-            MovePixels<uint8_t>(out, block.data() + sourceOffset, 4 * words);
-            ASSERT_EQ(std::memcmp(out, block.data() + sourceOffset, static_cast<size_t>(4 * words)), 0)
-                << "offset " << sourceOffset << ", " << words << " words";
+            MovePixels<uint8_t>(out, source, 4 * words);
+            ASSERT_TRUE(std::equal(source, source + 4 * words, out)) << "offset " << sourceOffset << ", " << words << " words";
             ASSERT_EQ(out[4 * words], 0) << "a byte past the run was written";
         }
     }
