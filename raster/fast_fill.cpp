@@ -36,21 +36,28 @@ void ForEachRowInWords(const BltParams& params, PixelOp pixelOp, WordOp wordOp) 
 
 // The fills never read the destination (frame-buffer memory is uncached). A
 // rectangle of whole rows of a top-down surface whose rows follow each
-// other without padding is one run.
+// other without padding is one run. A rectangle of one row (the spans of a
+// path fill) goes straight to its run.
 template <typename Pixel>
 void Fill(const BltParams& params) {
+    constexpr int32_t size = sizeof(Pixel);
     const Pixel value = static_cast<Pixel>(params.fillColor);
     const RECTL& rect = *params.destRect;
-    const RectSize size = SizeOf(rect);
+    const RectSize rectSize = SizeOf(rect);
+    if (rectSize.rows == 0) return;
     const EngineSurface* dest = params.dest;
-    const int64_t pixels = int64_t{size.width} * size.rows;
-    if (size.rows > 1 && rect.left == 0 && size.width == dest->width &&
-        dest->stride == int64_t{size.width} * int64_t{sizeof(Pixel)} && pixels <= INT32_MAX) {
-        FillPixels<Pixel>(PixelRow(dest, 0, rect.top, sizeof(Pixel)), static_cast<int32_t>(pixels), value);
+    uint8_t* row = PixelRow(dest, rect.left, rect.top, size);
+    if (rectSize.rows == 1) {
+        FillPixels<Pixel>(row, rectSize.width, value);
         return;
     }
-    for (int32_t row = 0; row < size.rows; ++row)
-        FillPixels<Pixel>(PixelRow(dest, rect.left, rect.top + row, sizeof(Pixel)), size.width, value);
+    const int64_t pixels = int64_t{rectSize.width} * rectSize.rows;
+    if (rect.left == 0 && rectSize.width == dest->width && dest->stride == int64_t{rectSize.width} * size &&
+        pixels <= INT32_MAX) {
+        FillPixels<Pixel>(row, static_cast<int32_t>(pixels), value);
+        return;
+    }
+    for (int32_t k = 0; k < rectSize.rows; ++k, row += dest->stride) FillPixels<Pixel>(row, rectSize.width, value);
 }
 
 }  // namespace
