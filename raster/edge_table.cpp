@@ -274,9 +274,10 @@ struct RowSpans {
 // Paints the spans of the active list's row and moves the list on to the
 // next row: drops the edges that end at or above the next row, steps the
 // others, and puts them in order of x together with the edges entering on
-// that row (already in order). Returns the first failing
-// blit status at once (the list is then left unfinished), or E_INVALIDARG
-// when the row's winding does not return to 0.
+// that row (already in order). One walk paints and steps; the stepped edges
+// are walked once more only when they left their order or edges enter.
+// Returns the first failing blit status at once (the list is then left
+// unfinished), or E_INVALIDARG when the row's winding does not return to 0.
 //
 // The order is that of a stable sort: equal x keep their order, entering
 // edges in front. Edges that cross between two rows are mostly neighbours, so

@@ -70,9 +70,13 @@ HRESULT MaskedSolid(const BltParams& params) {
                 for (; bytes > 0; --bytes, ++mask, at += 8 * pixelBytes) {
                     const uint32_t bits = *mask;
                     if (bits == 0) continue;
-                    if (bits == 0xFF && wordsAligned) {
-                        for (int32_t k = 0; k < wordsPerByte; ++k) StoreAligned<uint32_t>(at + 4 * k, word);
-                    } else if (aligned) {
+                    if (bits == 0xFF) {
+                        if (wordsAligned) {
+                            for (int32_t k = 0; k < wordsPerByte; ++k) StoreAligned<uint32_t>(at + 4 * k, word);
+                            continue;
+                        }
+                    }
+                    if (aligned) {
                         storeByte(bits, at);
                     } else {
                         storeBits(bits, 7, 0, at);
