@@ -108,6 +108,33 @@ struct XOf {
     int64_t operator()(const Edge* e) const { return e->x; }
 };
 
+// Whether an edge's steps fit 32-bit arithmetic on every row it crosses.
+// After r steps x lies within |startX| + r (|stepX| + 1) (each step adds
+// stepX and a carry of at most one), and the error term, which adds a
+// remainder smaller than the height to a value in (-height, 0], within
+// (-2 height, height); bounds of 2^30 leave room for every sum.
+bool StepsNarrow(const Edge& edge) {
+    constexpr uint64_t bound = uint64_t{1} << 30;
+    const auto magnitude = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+    if (static_cast<uint64_t>(edge.height) >= bound || magnitude(edge.stepX) >= bound) return false;
+    const uint64_t rows = static_cast<uint64_t>(int64_t{edge.endRow} - edge.firstRow);
+    return magnitude(edge.startX) < bound && rows < bound &&
+           magnitude(edge.startX) + rows * (magnitude(edge.stepX) + 1) < bound;
+}
+
+// StepOnce in 32 bits, for an edge whose steps are narrow.
+void StepNarrow(Edge* edge) {
+    int32_t x = static_cast<int32_t>(edge->x) + static_cast<int32_t>(edge->stepX);
+    int32_t error = static_cast<int32_t>(edge->error) + static_cast<int32_t>(edge->stepRemainder);
+    const int32_t height = static_cast<int32_t>(edge->height);
+    const int32_t up = error > 0 ? 1 : 0;
+    const int32_t down = error <= -height ? 1 : 0;
+    x += up - down;
+    error += (down - up) * height;
+    edge->x = x;
+    edge->error = error;
+}
+
 // Both lists hold every edge, ordered by their key; edges with equal keys
 // end up in reverse storage order, as if each had been put in front of the
 // first edge whose key is greater than or equal to its own.
@@ -127,6 +154,8 @@ void BuildLists(EdgeTable* table) {
     while (tail->nextByEnd) tail = tail->nextByEnd;
     table->endRow = tail->endRow;
     table->firstRow = table->startList->firstRow;
+    table->narrowSteps = true;
+    for (int32_t i = 0; i < table->edgeCount; ++i) table->narrowSteps = table->narrowSteps && StepsNarrow(table->edges[i]);
 }
 
 // Puts an edge at its x and error term `rows` rows below its first row, as
@@ -165,6 +194,7 @@ void InitEdgeTable(EdgeTable* table, uint32_t n) {
     table->edgeCount = 0;
     table->firstRow = 0;
     table->endRow = 0;
+    table->narrowSteps = false;
     const UINT bytes = EdgeBytes(n);
     if (bytes == 0) return;
     table->edges = static_cast<Edge*>(LocalAlloc(LMEM_FIXED, bytes));
@@ -288,6 +318,7 @@ struct RowSpans {
 // came before it, so on equal x the placed edges go first. The edges set
 // aside are sorted, merged with the entering edges (entering first on equal
 // x), and the result is merged into the placed edges in one pass.
+template <bool narrow>
 HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
     // Paint and step, dropping the edges that end: on most rows the edges
     // that go on are still in order of x afterwards and none enters, and
@@ -299,7 +330,11 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
         const HRESULT status = spans.Cross(edge);
         if (FAILED(status)) return status;
         if (edge->endRow <= nextRow) continue;
-        StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+        if constexpr (narrow) {
+            StepNarrow(edge);
+        } else {
+            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+        }
         if (last) {
             inOrder = inOrder && edge->x >= last->x;
             last->nextActive = edge;
@@ -415,7 +450,8 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         RowSpans spans{blit, engine, clip, &span};
         Edge* const entering =
             starting && starting->firstRow <= row + 1 ? EdgesStartingOn(starting, row + 1) : nullptr;
-        const HRESULT status = PaintAndStep(active, row + 1, entering, spans);
+        const HRESULT status = table->narrowSteps ? PaintAndStep<true>(active, row + 1, entering, spans)
+                                                  : PaintAndStep<false>(active, row + 1, entering, spans);
         if (FAILED(status)) return status;
     }
     return S_OK;
