@@ -283,13 +283,22 @@ struct RowSpans {
     int32_t winding = 0;
     int64_t openX = 0;
 
-    // Counts the edge in; the blit function's status when it failed.
+    // Counts the edge in; the blit function's status when it failed. With
+    // narrow steps every x lies well within 32 bits (the table's bounds), so
+    // its column is found in 32-bit arithmetic.
+    template <bool narrow>
     HRESULT Cross(const Edge* edge) {
         if (winding == 0) openX = edge->x;
         winding += edge->direction;
         if (winding != 0) return S_OK;
-        LONG left = ColumnAtOrRight(openX);
-        LONG right = ColumnAtOrRight(edge->x);
+        LONG left, right;
+        if constexpr (narrow) {
+            left = (static_cast<int32_t>(openX) + 15) >> 4;
+            right = (static_cast<int32_t>(edge->x) + 15) >> 4;
+        } else {
+            left = ColumnAtOrRight(openX);
+            right = ColumnAtOrRight(edge->x);
+        }
         if (clip) {
             left = std::max(left, clip->left);
             right = std::min(right, clip->right);
@@ -327,7 +336,7 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     Edge* last = nullptr;  // the last edge that goes on
     bool inOrder = true;
     for (Edge* edge = active; edge; edge = edge->nextActive) {
-        const HRESULT status = spans.Cross(edge);
+        const HRESULT status = spans.Cross<narrow>(edge);
         if (FAILED(status)) return status;
         if (edge->endRow <= nextRow) continue;
         if constexpr (narrow) {
@@ -336,7 +345,11 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
             StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
         }
         if (last) {
-            inOrder = inOrder && edge->x >= last->x;
+            if constexpr (narrow) {
+                inOrder = inOrder && static_cast<int32_t>(edge->x) >= static_cast<int32_t>(last->x);
+            } else {
+                inOrder = inOrder && edge->x >= last->x;
+            }
             last->nextActive = edge;
         } else {
             survivors = edge;
