@@ -33,10 +33,18 @@ void CopyWords(uint8_t* out, const uint8_t* in, int32_t words, bool downwards);
 // own bytes.
 void CopyWordsShifted(uint8_t* out, const uint8_t* in, int32_t words, bool downwards);
 
-// A run of `words` aligned words of one value.
+// A run of `words` aligned words of one value: a short one (the spans of a
+// path fill, mostly) word by word, four a turn, a long one through
+// StoreWordPattern.
 inline void StoreWordRun(uint8_t* at, int32_t words, uint32_t value) {
-    if (words < 8) {
-        for (int32_t k = 0; k < words; ++k) StoreAligned<uint32_t>(at + 4 * k, value);
+    if (words < 32) {
+        for (; words >= 4; words -= 4, at += 16) {
+            StoreAligned<uint32_t>(at, value);
+            StoreAligned<uint32_t>(at + 4, value);
+            StoreAligned<uint32_t>(at + 8, value);
+            StoreAligned<uint32_t>(at + 12, value);
+        }
+        for (; words > 0; --words, at += 4) StoreAligned<uint32_t>(at, value);
         return;
     }
     const uint32_t pattern[4] = {value, value, value, value};
