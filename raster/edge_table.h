@@ -38,6 +38,9 @@ struct EdgeTable {
     int32_t edgeCount;
     int32_t firstRow;
     int32_t endRow;
+    // Every edge's x and error term stay within 32 bits on all its rows, so
+    // that its steps may be taken in 32-bit arithmetic; set with the lists.
+    bool narrowSteps;
 };
 
 // Edges the table grows by when it is full.
