@@ -77,8 +77,9 @@ Edge* SortList(Edge* list, Key key) {
     if (!list) return nullptr;
     Edge* run = CutRun<Link>(list, key);
     if (!list) return run;  // already in order
-    // 2^32 runs would need more edges than a table can hold.
-    Edge* bins[32] = {};
+    // 2^32 runs would need more edges than a table can hold. Only the bins
+    // below `used` are read, each written first.
+    Edge* bins[32];
     int32_t used = 0;
     for (;;) {
         int32_t i = 0;
