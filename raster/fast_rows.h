@@ -47,7 +47,12 @@ inline RectSize SizeOf(const RECTL& rect) {
 }
 
 // value mod divisor in [0, divisor) also for negative values; divisor > 0.
+// A value within 32 bits (every coordinate on a surface) is divided in 32
+// bits: the device's core has no divide instruction, and its library's
+// 64-bit division costs several times the 32-bit one.
 inline int32_t PositiveRemainder(int64_t value, int32_t divisor) {
-    const int64_t remainder = value % divisor;
-    return static_cast<int32_t>(remainder < 0 ? remainder + divisor : remainder);
+    const int32_t remainder = value == static_cast<int32_t>(value)
+                                  ? static_cast<int32_t>(value) % divisor
+                                  : static_cast<int32_t>(value % divisor);
+    return remainder < 0 ? remainder + divisor : remainder;
 }
