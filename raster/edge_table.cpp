@@ -135,13 +135,14 @@ void SetNarrow(Edge* edge) {
 
 // One row of the borrowed DDA: the error term only carries upwards. The
 // carry is taken without a branch, as the carries of a steep edge come in no
-// pattern.
+// pattern: `carry` is all ones when the error term has become positive (its
+// negation then has the sign bit set; the error term lies in (-height,
+// height) here), else 0.
 void StepNarrow(NarrowEdge& n) {
-    const int32_t height = n.height;
     const int32_t error = n.error + n.remainder;
-    const bool up = error > 0;
-    n.x += n.step + (up ? 1 : 0);
-    n.error = error - (up ? height : 0);
+    const int32_t carry = (0 - error) >> 31;
+    n.x += n.step - carry;
+    n.error = error - (n.height & carry);
 }
 
 // Both lists hold every edge, ordered by their key; edges with equal keys
