@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 #include <random>
+
+#include "bench/draw_cases/case_inputs.h"
 
 namespace kdxbench {
 
@@ -123,33 +124,23 @@ namespace {
 
 POINTFIX Fix(double x, double y) { return POINTFIX{static_cast<FIX>(std::lround(x * 16)), static_cast<FIX>(std::lround(y * 16))}; }
 
+// The polygons the device's cases share (bench/draw_cases/case_inputs.h),
+// whose spans the peers fill.
+Polygon PolygonOf(const char* name, const std::vector<kdxcases::Point>& points) {
+    Polygon polygon{name, {}};
+    for (const kdxcases::Point& p : points) polygon.points.push_back(POINTFIX{p.x, p.y});
+    return polygon;
+}
+
 }  // namespace
 
 const Polygon& FivePointStar() {
-    static const Polygon star = [] {
-        Polygon p{"5-point star", {}};
-        // Every second point of a regular pentagon: the pentagram.
-        for (int k = 0; k < 5; ++k) {
-            const double angle = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
-            p.points.push_back(Fix(160 + 115 * std::cos(angle), 122 + 115 * std::sin(angle)));
-        }
-        return p;
-    }();
+    static const Polygon star = PolygonOf("5-point star", kdxcases::RegularPentagram());
     return star;
 }
 
 const Polygon& FiftyVertexPolygon() {
-    static const Polygon polygon = [] {
-        Polygon p{"50-vertex polygon", {}};
-        // Around the centre with a radius that wanders: simple, not convex.
-        std::mt19937 random(17);
-        for (int k = 0; k < 50; ++k) {
-            const double angle = k * 2 * std::numbers::pi / 50;
-            const double radius = 70 + static_cast<double>(random() % 4500) / 100;
-            p.points.push_back(Fix(160 + radius * std::cos(angle) * 1.3, 120 + radius * std::sin(angle)));
-        }
-        return p;
-    }();
+    static const Polygon polygon = PolygonOf("50-vertex polygon", kdxcases::FiftyVertexPolygon());
     return polygon;
 }
 

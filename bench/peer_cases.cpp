@@ -13,6 +13,7 @@
 
 #include "bench/bench_case.h"
 #include "bench/bench_inputs.h"
+#include "bench/device_peers/peer_loops.h"
 
 namespace kdxbench {
 
@@ -275,6 +276,25 @@ void RegisterPeerCases() {
         [] {
             for (const Segment& s : RandomSegments()) Bresenham(s);
         });
+
+    // The store limit of a fill: each span of the polygon filled by the C
+    // library's memset, as the device's peer fills them (the colour's two
+    // bytes equal, so that memset can store it); per pixel of the spans.
+    for (const auto& peer : {std::pair{"peer/spans_star5", &FivePointStar()},
+                             std::pair{"peer/spans_poly50", &FiftyVertexPolygon()}}) {
+        std::vector<kdxcases::Point> points;
+        for (const POINTFIX& p : peer.second->points) points.push_back(kdxcases::Point{p.x, p.y});
+        auto spans = std::make_shared<std::vector<kdxpeers::Span>>(
+            kdxpeers::PolygonSpans(points, screenWidth, screenHeight));
+        RegisterCase(
+            peer.first,
+            [spans] {
+                double count = 0;
+                for (const kdxpeers::Span& s : *spans) count += s.right - s.left;
+                return count;
+            },
+            [spans] { kdxpeers::FillSpans(FrameBufferBytes(), screenStride, *spans, 0x39); });
+    }
 
     for (const auto& peer : {std::pair{"peer/edges_star5", &FivePointStar()},
                              std::pair{"peer/edges_poly50", &FiftyVertexPolygon()},

@@ -11,7 +11,7 @@ Path::Path() : path_{} { RegisterRecord(&path_, RecordKind::Path, this); }
 Path::~Path() { UnregisterRecord(&path_); }
 
 Path& Path::MoveTo(FIX x, FIX y) {
-    EndFigure(false);
+    Finish();
     figure_.push_back(POINTFIX{x, y});
     return *this;
 }
@@ -32,7 +32,8 @@ Path& Path::SplitFigures(size_t n) {
 }
 
 Path& Path::AddRecord(FLONG flags, std::vector<POINTFIX> points) {
-    EndFigure(false);
+    Finish();
+    AddToBounds(points);
     records_.push_back(PathRecord{flags, std::move(points)});
     UpdateCurveCount();
     return *this;
@@ -48,6 +49,7 @@ void Path::EndFigure(bool closed) {
         if (end == figure_.size()) flags |= PD_ENDSUBPATH | (closed ? PD_CLOSEFIGURE : 0);
         records_.push_back(PathRecord{flags, std::vector<POINTFIX>(figure_.begin() + start, figure_.begin() + end)});
     }
+    AddToBounds(figure_);
     figure_.clear();
     UpdateCurveCount();
 }
@@ -63,42 +65,41 @@ void Path::UpdateCurveCount() {
     path_.cCurves = curves;
 }
 
+void Path::AddToBounds(const std::vector<POINTFIX>& points) {
+    for (const POINTFIX& p : points) {
+        if (!hasPoints_) {
+            bounds_ = RECTFX{p.x, p.y, p.x, p.y};
+            hasPoints_ = true;
+        }
+        bounds_.xLeft = std::min(bounds_.xLeft, p.x);
+        bounds_.yTop = std::min(bounds_.yTop, p.y);
+        bounds_.xRight = std::max(bounds_.xRight, p.x);
+        bounds_.yBottom = std::max(bounds_.yBottom, p.y);
+    }
+}
+
 PATHOBJ* Path::Record() {
-    EndFigure(false);
+    Finish();
     return &path_;
 }
 
 const std::vector<Path::PathRecord>& Path::Records() {
-    EndFigure(false);
+    Finish();
     return records_;
 }
 
 RECTFX Path::Bounds() {
-    EndFigure(false);
-    RECTFX bounds{0, 0, 0, 0};
-    bool first = true;
-    for (const PathRecord& record : records_) {
-        for (const POINTFIX& p : record.points) {
-            if (first) {
-                bounds = RECTFX{p.x, p.y, p.x, p.y};
-                first = false;
-            }
-            bounds.xLeft = std::min(bounds.xLeft, p.x);
-            bounds.yTop = std::min(bounds.yTop, p.y);
-            bounds.xRight = std::max(bounds.xRight, p.x);
-            bounds.yBottom = std::max(bounds.yBottom, p.y);
-        }
-    }
-    return bounds;
+    Finish();
+    return bounds_;
 }
 
 void Path::StartEnumeration() {
-    EndFigure(false);
+    Finish();
     next_ = 0;
 }
 
 bool Path::Enumerate(PATHDATA* data) {
-    EndFigure(false);
+    Finish();
     if (!data) return next_ < records_.size();
     if (next_ >= records_.size()) {
         *data = PATHDATA{0, 0, nullptr};

@@ -61,14 +61,22 @@ public:
     bool Enumerate(PATHDATA* data);
 
 private:
+    // Ends the figure being built, when there is one.
+    void Finish() {
+        if (!figure_.empty()) EndFigure(false);
+    }
     void EndFigure(bool closed);
     void UpdateCurveCount();
+    void AddToBounds(const std::vector<POINTFIX>& points);
 
     PATHOBJ path_;
     std::vector<PathRecord> records_;
     std::vector<POINTFIX> figure_;  // points of the figure being built
     size_t split_ = 0;
     size_t next_ = 0;  // next record to enumerate
+    // The bounds of the records' points, kept as records are added.
+    bool hasPoints_ = false;
+    RECTFX bounds_{0, 0, 0, 0};
 };
 
 // The LINEATTRS record of a stroke: flags and an optional style array of

@@ -217,13 +217,17 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         StoreAligned<Pixel>(at, pixel);
     };
     // Every pixel but the last is followed by the step to the next one; the
-    // last ends the line, so no address beyond it is ever formed. Four
+    // last ends the line, so no address beyond it is ever formed. Eight
     // pixels a turn of the loop, so that its count and branch are spent once
     // for them.
     uint8_t* at = line.at;
     int32_t steps = line.count - 1;
     if (line.minorDelta == 0) {
-        for (; steps >= 4; steps -= 4) {
+        for (; steps >= 8; steps -= 8) {
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
@@ -242,7 +246,11 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             error -= line.majorDelta;
         }
     };
-    for (; steps >= 4; steps -= 4) {
+    for (; steps >= 8; steps -= 8) {
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
         plot(at), step();
         plot(at), step();
         plot(at), step();
@@ -265,14 +273,6 @@ void DrawSolidOfDepth(const SolidLine& line, const Rop2Masks& masks, uint32_t so
 }
 
 }  // namespace
-
-uint32_t LineOperationOfEveryPixel(const LineParams& p) {
-    const uint32_t foreground = p.mix & 0xFFu;
-    const uint32_t background = static_cast<uint32_t>(p.mix >> 8);
-    if (foreground == background || p.styleMask == 0) return foreground;
-    if (p.styleMask == 0xFFFFFFFFu) return background;
-    return 0;
-}
 
 HRESULT DrawSolidLine(DisplayEngine*, const LoopRequest& request) {
     const LineParams& p = *request.line;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "platform_services.h"
 
@@ -76,8 +77,9 @@ Edge* SortList(Edge* list, Key key) {
     if (!list) return nullptr;
     Edge* run = CutRun<Link>(list, key);
     if (!list) return run;  // already in order
-    // 2^32 runs would need more edges than a table can hold.
-    Edge* bins[32] = {};
+    // 2^32 runs would need more edges than a table can hold. Only the bins
+    // below `used` are read, each written first.
+    Edge* bins[32];
     int32_t used = 0;
     for (;;) {
         int32_t i = 0;
@@ -104,9 +106,6 @@ struct FirstRowOf {
 struct EndRowOf {
     int32_t operator()(const Edge* e) const { return e->endRow; }
 };
-struct XOf {
-    int64_t operator()(const Edge* e) const { return e->x; }
-};
 
 // Whether an edge's steps fit 32-bit arithmetic on every row it crosses.
 // After r steps x lies within |startX| + r (|stepX| + 1) (each step adds
@@ -122,17 +121,28 @@ bool StepsNarrow(const Edge& edge) {
            magnitude(edge.startX) + rows * (magnitude(edge.stepX) + 1) < bound;
 }
 
-// StepOnce in 32 bits, for an edge whose steps are narrow.
-void StepNarrow(Edge* edge) {
-    int32_t x = static_cast<int32_t>(edge->x) + static_cast<int32_t>(edge->stepX);
-    int32_t error = static_cast<int32_t>(edge->error) + static_cast<int32_t>(edge->stepRemainder);
-    const int32_t height = static_cast<int32_t>(edge->height);
-    const int32_t up = error > 0 ? 1 : 0;
-    const int32_t down = error <= -height ? 1 : 0;
-    x += up - down;
-    error += (down - up) * height;
-    edge->x = x;
-    edge->error = error;
+// The borrowed form of an edge's DDA (NarrowEdge), for a table whose steps
+// are narrow.
+void SetNarrow(Edge* edge) {
+    NarrowEdge& n = edge->narrow;
+    const bool borrow = edge->stepRemainder < 0;
+    n.step = static_cast<int32_t>(edge->stepX) - (borrow ? 1 : 0);
+    n.remainder = static_cast<int32_t>(edge->stepRemainder + (borrow ? edge->height : 0));
+    n.height = static_cast<int32_t>(edge->height);
+    n.startX = static_cast<int32_t>(edge->startX);
+    n.startError = static_cast<int32_t>(edge->startError);
+}
+
+// One row of the borrowed DDA: the error term only carries upwards. The
+// carry is taken without a branch, as the carries of a steep edge come in no
+// pattern: `carry` is all ones when the error term has become positive (its
+// negation then has the sign bit set; the error term lies in (-height,
+// height) here), else 0.
+void StepNarrow(NarrowEdge& n) {
+    const int32_t error = n.error + n.remainder;
+    const int32_t carry = (0 - error) >> 31;
+    n.x += n.step - carry;
+    n.error = error - (n.height & carry);
 }
 
 // Both lists hold every edge, ordered by their key; edges with equal keys
@@ -154,8 +164,11 @@ void BuildLists(EdgeTable* table) {
     while (tail->nextByEnd) tail = tail->nextByEnd;
     table->endRow = tail->endRow;
     table->firstRow = table->startList->firstRow;
-    table->narrowSteps = true;
-    for (int32_t i = 0; i < table->edgeCount; ++i) table->narrowSteps = table->narrowSteps && StepsNarrow(table->edges[i]);
+    bool narrow = true;
+    for (int32_t i = 0; i < table->edgeCount && narrow; ++i) narrow = StepsNarrow(table->edges[i]);
+    table->narrowSteps = narrow;
+    if (narrow)
+        for (int32_t i = 0; i < table->edgeCount; ++i) SetNarrow(&table->edges[i]);
 }
 
 // Puts an edge at its x and error term `rows` rows below its first row, as
@@ -208,6 +221,42 @@ void FreeEdgeTable(EdgeTable* table) {
     table->edgeCount = 0;
 }
 
+namespace {
+
+// The edge from the top point to the bottom one (yTop < yBottom, crossing a
+// row centre), in arithmetic of `Int`, 64 bits or, for coordinates that keep
+// every value within them, 32. Every field is set, the links and the current
+// position too (they are set again when the lists are built and the edge
+// becomes active); the caller sets the direction.
+template <typename Int>
+void SetEdge(Edge& edge, Int xTop, Int yTop, Int xBottom, Int yBottom) {
+    const Int dx = xBottom - xTop;
+    const Int dy = yBottom - yTop;
+    // The walk down to the first row centre, one 28.4 unit at a time with x
+    // moving by dx / dy per unit and the remainder carried in an error term e
+    // kept in (-dy, 0], keeps x dy + e = xTop dy + units dx: after `units`
+    // units x = xTop + ceil(units dx / dy) and e = units dx - (x - xTop) dy.
+    const Int units = (16 - (yTop & 15)) & 15;
+    const Int walked = units * dx;
+    const Int quotient = walked / dy, remainder = walked % dy;
+    const Int perRow = 16 * dx;
+    edge.firstRow = static_cast<int32_t>((yTop + units) >> 4);
+    edge.nextByStart = nullptr;
+    edge.endRow = static_cast<int32_t>((yBottom + 15) >> 4);
+    edge.nextByEnd = nullptr;
+    edge.x = 0;
+    edge.nextActive = nullptr;
+    edge.startX = xTop + quotient + (remainder > 0 ? 1 : 0);
+    edge.stepX = perRow / dy;
+    edge.stepRemainder = perRow % dy;
+    edge.error = 0;
+    edge.startError = remainder - (remainder > 0 ? dy : 0);
+    edge.height = dy;
+    edge.narrow = NarrowEdge{0, 0, 0, 0, 0, 0, 0};
+}
+
+}  // namespace
+
 HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
     if (table->edgeCount >= table->capacity) {
         const UINT bytes = EdgeBytes(static_cast<int64_t>(table->capacity) + edgeTableGrowth);
@@ -218,56 +267,75 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1) {
         table->capacity += edgeTableGrowth;
     }
 
-    Edge edge{};
-    int64_t xTop, yTop, xBottom, yBottom;
-    if (y0 < y1) {
-        edge.direction = 1;
-        xTop = x0, yTop = y0, xBottom = x1, yBottom = y1;
-    } else {
-        edge.direction = -1;
-        xTop = x1, yTop = y1, xBottom = x0, yBottom = y0;
-    }
+    const bool down = y0 < y1;
+    const FIX xTop = down ? x0 : x1, yTop = down ? y0 : y1, xBottom = down ? x1 : x0, yBottom = down ? y1 : y0;
     // An edge that crosses no row centre adds nothing (horizontal ones among them).
     if (RoundUpToRow(yTop) >= RoundUpToRow(yBottom)) return S_OK;
-
-    const int64_t dx = xBottom - xTop;
-    const int64_t dy = yBottom - yTop;
-    // Walk down to the first row centre one 28.4 unit at a time, x moving by
-    // dx / dy per unit with the remainder carried in e.
-    const int64_t q = dx / dy;
-    const int64_t r = dx % dy;
-    int64_t x = xTop;
-    int64_t e = 0;
-    while ((yTop & 15) != 0) {
-        ++yTop;
-        StepOnce(x, e, q, r, dy);
+    // Coordinates within 2^25 (of the screen and far around it) keep every
+    // value below within 32 bits: differences below 2^26, 16 dx below 2^30.
+    constexpr int64_t narrow = int64_t{1} << 25;
+    const auto small = [](FIX v) { return v > -narrow && v < narrow; };
+    Edge& edge = table->edges[table->edgeCount++];
+    if (small(xTop) && small(yTop) && small(xBottom) && small(yBottom)) {
+        SetEdge<int32_t>(edge, xTop, yTop, xBottom, yBottom);
+    } else {
+        SetEdge<int64_t>(edge, xTop, yTop, xBottom, yBottom);
     }
-
-    edge.firstRow = static_cast<int32_t>(yTop >> 4);
-    edge.endRow = static_cast<int32_t>((yBottom + 15) >> 4);
-    edge.startX = x;
-    edge.startError = e;
-    edge.stepX = (16 * dx) / dy;
-    edge.stepRemainder = (16 * dx) % dy;
-    edge.height = dy;
-    table->edges[table->edgeCount++] = edge;
+    edge.direction = down ? 1 : -1;
     return S_OK;
 }
 
 namespace {
 
+// How the row walk reads and steps an edge: through its own 64-bit fields,
+// or through its 32-bit copy (NarrowEdge) when the table's steps are narrow.
+struct WideSteps {
+    using Coordinate = int64_t;
+    static int64_t X(const Edge* e) { return e->x; }
+    static void Start(Edge* e) {
+        e->x = e->startX;
+        e->error = e->startError;
+    }
+    static void Step(Edge* e) { StepOnce(e->x, e->error, e->stepX, e->stepRemainder, e->height); }
+    static void Placed(Edge*) {}
+    static LONG Column(int64_t x) { return ColumnAtOrRight(x); }
+};
+
+// With narrow steps every x lies well within 32 bits (the table's bounds), so
+// its column is found in 32-bit arithmetic.
+struct NarrowSteps {
+    using Coordinate = int32_t;
+    static int32_t X(const Edge* e) { return e->narrow.x; }
+    static void Start(Edge* e) {
+        e->narrow.x = e->narrow.startX;
+        e->narrow.error = e->narrow.startError;
+    }
+    static void Step(Edge* e) { StepNarrow(e->narrow); }
+    // After AdvanceBy has put the 64-bit fields at a row.
+    static void Placed(Edge* e) {
+        e->narrow.x = static_cast<int32_t>(e->x);
+        e->narrow.error = static_cast<int32_t>(e->error);
+    }
+    static LONG Column(int32_t x) { return (x + 15) >> 4; }
+};
+
+template <typename Steps>
+struct XOfSteps {
+    typename Steps::Coordinate operator()(const Edge* e) const { return Steps::X(e); }
+};
+
 // The edges that start on a row, at their first x, in the order they go in
 // front of the active edges with equal x: each in front of all active edges
 // with its x, the latest in front of the earlier ones.
+template <typename Steps>
 Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
     Edge* entering = nullptr;
     for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
-        starting->x = starting->startX;
-        starting->error = starting->startError;
+        Steps::Start(starting);
         starting->nextActive = entering;
         entering = starting;
     }
-    return SortList<&Edge::nextActive>(entering, XOf{});
+    return SortList<&Edge::nextActive>(entering, XOfSteps<Steps>{});
 }
 
 // The spans of one row, found edge by edge in order of x: a span opens at
@@ -275,30 +343,28 @@ Edge* EdgesStartingOn(Edge*& starting, int32_t row) {
 // returns to 0, covering the pixels whose centres lie at or right of the
 // first and left of the closing edge, within the clip rectangle when there
 // is one. Each span is one call of the blit function.
+template <typename Steps>
 struct RowSpans {
     BltParams* blit;
     DisplayEngine* engine;
     const RECTL* clip;
     RECTL* span;  // the record's destination rectangle, top and bottom set
     int32_t winding = 0;
-    int64_t openX = 0;
+    typename Steps::Coordinate openX = 0;
 
-    // Counts the edge in; the blit function's status when it failed. With
-    // narrow steps every x lies well within 32 bits (the table's bounds), so
-    // its column is found in 32-bit arithmetic.
-    template <bool narrow>
+    // Counts the edge in; the blit function's status when it failed.
     HRESULT Cross(const Edge* edge) {
-        if (winding == 0) openX = edge->x;
+        const typename Steps::Coordinate x = Steps::X(edge);
+        if (winding == 0) openX = x;
         winding += edge->direction;
         if (winding != 0) return S_OK;
-        LONG left, right;
-        if constexpr (narrow) {
-            left = (static_cast<int32_t>(openX) + 15) >> 4;
-            right = (static_cast<int32_t>(edge->x) + 15) >> 4;
-        } else {
-            left = ColumnAtOrRight(openX);
-            right = ColumnAtOrRight(edge->x);
-        }
+        return Paint(openX, x);
+    }
+
+    // The span from the edge at `open` to the one at `close`.
+    HRESULT Paint(typename Steps::Coordinate open, typename Steps::Coordinate close) const {
+        LONG left = Steps::Column(open);
+        LONG right = Steps::Column(close);
         if (clip) {
             left = std::max(left, clip->left);
             right = std::min(right, clip->right);
@@ -327,36 +393,53 @@ struct RowSpans {
 // came before it, so on equal x the placed edges go first. The edges set
 // aside are sorted, merged with the entering edges (entering first on equal
 // x), and the result is merged into the placed edges in one pass.
-template <bool narrow>
-HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
+template <typename Steps>
+HRESULT PaintAndStep(Edge*& active, int32_t nextRow, bool someEnd, Edge* entering, RowSpans<Steps>& spans) {
+    using Coordinate = typename Steps::Coordinate;
     // Paint and step, dropping the edges that end: on most rows the edges
     // that go on are still in order of x afterwards and none enters, and
-    // the row is done.
+    // the row is done. When no edge ends on the next row (someEnd is false)
+    // the list keeps its links.
     Edge* survivors = nullptr;
-    Edge* last = nullptr;  // the last edge that goes on
     bool inOrder = true;
-    for (Edge* edge = active; edge; edge = edge->nextActive) {
-        const HRESULT status = spans.Cross<narrow>(edge);
-        if (FAILED(status)) return status;
-        if (edge->endRow <= nextRow) continue;
-        if constexpr (narrow) {
-            StepNarrow(edge);
-        } else {
-            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
-        }
-        if (last) {
-            if constexpr (narrow) {
-                inOrder = inOrder && static_cast<int32_t>(edge->x) >= static_cast<int32_t>(last->x);
-            } else {
-                inOrder = inOrder && edge->x >= last->x;
+    if (!someEnd) {
+        // The winding and the open span's x are kept apart from the record,
+        // in locals the compiler may hold in registers across the blit calls.
+        survivors = active;
+        Coordinate lastX = std::numeric_limits<Coordinate>::min();
+        int32_t winding = 0;
+        Coordinate openX = 0;
+        for (Edge* edge = active; edge; edge = edge->nextActive) {
+            const Coordinate x = Steps::X(edge);
+            if (winding == 0) openX = x;
+            winding += edge->direction;
+            if (winding == 0) {
+                const HRESULT status = spans.Paint(openX, x);
+                if (FAILED(status)) return status;
             }
-            last->nextActive = edge;
-        } else {
-            survivors = edge;
+            Steps::Step(edge);
+            const Coordinate stepped = Steps::X(edge);
+            inOrder = inOrder && stepped >= lastX;
+            lastX = stepped;
         }
-        last = edge;
+        if (winding != 0) return E_INVALIDARG;
+    } else {
+        Edge* last = nullptr;  // the last edge that goes on
+        for (Edge* edge = active; edge; edge = edge->nextActive) {
+            const HRESULT status = spans.Cross(edge);
+            if (FAILED(status)) return status;
+            if (edge->endRow <= nextRow) continue;
+            Steps::Step(edge);
+            if (last) {
+                inOrder = inOrder && Steps::X(edge) >= Steps::X(last);
+                last->nextActive = edge;
+            } else {
+                survivors = edge;
+            }
+            last = edge;
+        }
+        if (last) last->nextActive = nullptr;
     }
-    if (last) last->nextActive = nullptr;
     if (spans.winding != 0) return E_INVALIDARG;
     if (inOrder && !entering) {
         active = survivors;
@@ -367,10 +450,10 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     Edge** placedTail = &placed;
     Edge* aside = nullptr;
     Edge** asideTail = &aside;
-    int64_t lastX = INT64_MIN;
+    Coordinate lastX = std::numeric_limits<Coordinate>::min();
     const auto place = [&](Edge* edge) {
-        if (edge->x >= lastX) {
-            lastX = edge->x;
+        if (Steps::X(edge) >= lastX) {
+            lastX = Steps::X(edge);
             *placedTail = edge;
             placedTail = &edge->nextActive;
         } else {
@@ -384,7 +467,7 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
         Edge* const next = edge->nextActive;
         if (!carried) {
             carried = edge;
-        } else if (carried->x > edge->x) {
+        } else if (Steps::X(carried) > Steps::X(edge)) {
             place(edge);
         } else {
             place(carried);
@@ -396,7 +479,8 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     *placedTail = nullptr;
     *asideTail = nullptr;
 
-    if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
+    const XOfSteps<Steps> key;
+    if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, key), key);
     if (!entering) {
         active = placed;
         return S_OK;
@@ -407,7 +491,7 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     Edge* a = entering;
     Edge* b = placed;
     while (a && b) {
-        if (a->x < b->x || (a->x == b->x && a->firstRow == nextRow)) {
+        if (Steps::X(a) < Steps::X(b) || (Steps::X(a) == Steps::X(b) && a->firstRow == nextRow)) {
             *tail = a;
             tail = &a->nextActive;
             a = a->nextActive;
@@ -422,18 +506,9 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
     return S_OK;
 }
 
+template <typename Steps>
 HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
-    if (table->edgeCount < 1) return S_OK;
-    if (!table->startList) BuildLists(table);
-
-    if (clip) {
-        // An empty clip rectangle paints nothing.
-        if (clip->right <= clip->left || clip->bottom <= clip->top) return S_OK;
-        if (table->firstRow >= clip->bottom || table->endRow < clip->top) return S_OK;
-    }
-
-    Edge*& active = table->activeList;
-    active = nullptr;
+    Edge* active = nullptr;
     Edge* starting = table->startList;
     int32_t row = table->firstRow;
     if (clip && clip->top > row) {
@@ -446,28 +521,65 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         for (; starting && starting->firstRow <= row; starting = starting->nextByStart) {
             if (starting->endRow <= row) continue;
             AdvanceBy(starting, static_cast<int64_t>(row) - starting->firstRow);
+            Steps::Placed(starting);
             starting->nextActive = crossing;
             crossing = starting;
         }
-        active = SortList<&Edge::nextActive>(crossing, XOf{});
+        active = SortList<&Edge::nextActive>(crossing, XOfSteps<Steps>{});
     } else {
-        active = EdgesStartingOn(starting, row);
+        active = EdgesStartingOn<Steps>(starting, row);
     }
 
-    for (; row < table->endRow && (!clip || row < clip->bottom); ++row) {
+    // Every active edge ends below the current row, and so does `ending`, the
+    // first edge of the end list that does: when it ends on the next row,
+    // some active edge may. Between the rows on which an edge enters or ends
+    // (`event`), the list only steps.
+    Edge* ending = table->endList;
+    while (ending && ending->endRow <= row) ending = ending->nextByEnd;
+    const auto nextEvent = [&] {
+        const int32_t entry = starting ? starting->firstRow : INT32_MAX;
+        const int32_t exit = ending ? ending->endRow : INT32_MAX;
+        return entry < exit ? entry : exit;
+    };
+    int32_t event = nextEvent();
+
+    // The walk starts no higher than the clip rectangle's top row, so every
+    // row it reaches is painted. A row that paints without failing leaves the
+    // winding at 0 for the next.
+    RowSpans<Steps> spans{blit, engine, clip, &span};
+    const int32_t endRow = clip && clip->bottom < table->endRow ? clip->bottom : table->endRow;
+    HRESULT status = S_OK;
+    for (; row < endRow; ++row) {
         span.top = row;
         span.bottom = row + 1;
-
-        // The walk starts no higher than the clip rectangle's top row, so
-        // every row it reaches is painted.
-        RowSpans spans{blit, engine, clip, &span};
-        Edge* const entering =
-            starting && starting->firstRow <= row + 1 ? EdgesStartingOn(starting, row + 1) : nullptr;
-        const HRESULT status = table->narrowSteps ? PaintAndStep<true>(active, row + 1, entering, spans)
-                                                  : PaintAndStep<false>(active, row + 1, entering, spans);
-        if (FAILED(status)) return status;
+        const int32_t next = row + 1;
+        if (next < event) {
+            status = PaintAndStep<Steps>(active, next, false, nullptr, spans);
+        } else {
+            Edge* const entering =
+                starting && starting->firstRow <= next ? EdgesStartingOn<Steps>(starting, next) : nullptr;
+            const bool someEnd = ending && ending->endRow <= next;
+            status = PaintAndStep<Steps>(active, next, someEnd, entering, spans);
+            while (ending && ending->endRow <= next) ending = ending->nextByEnd;
+            event = nextEvent();
+        }
+        if (FAILED(status)) break;
     }
-    return S_OK;
+    table->activeList = active;
+    return status;
+}
+
+HRESULT PaintTable(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine, RECTL& span) {
+    if (table->edgeCount < 1) return S_OK;
+    if (!table->startList) BuildLists(table);
+
+    if (clip) {
+        // An empty clip rectangle paints nothing.
+        if (clip->right <= clip->left || clip->bottom <= clip->top) return S_OK;
+        if (table->firstRow >= clip->bottom || table->endRow < clip->top) return S_OK;
+    }
+    return table->narrowSteps ? PaintRows<NarrowSteps>(table, blit, clip, engine, span)
+                              : PaintRows<WideSteps>(table, blit, clip, engine, span);
 }
 
 }  // namespace
@@ -483,7 +595,7 @@ HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
     RECTL span{};
     RECTL* const ownRect = blit->destRect;
     blit->destRect = &span;
-    const HRESULT status = PaintRows(table, blit, clip, engine, span);
+    const HRESULT status = PaintTable(table, blit, clip, engine, span);
     blit->destRect = ownRect;
     return status;
 }

@@ -13,6 +13,25 @@ class DisplayEngine;
 // One edge. Coordinates are 28.4 fixed point. The arithmetic fields are held
 // in 64 bits: 28.4 values span the whole 32-bit range, and their differences
 // and the per-row step 16 * dx / dy do not fit in 32 bits there.
+//
+// Tables whose every edge keeps its x and error term within 32 bits on all
+// its rows (EdgeTable::narrowSteps) step a 32-bit copy of the same DDA
+// instead, `narrow`: its remainder is made non-negative by borrowing one
+// from the whole step (step - 1 and remainder + height when the remainder
+// is negative). The sum x * height + error then grows by the same
+// 16 * dx per row, and with the error term kept in (-height, 0] that sum
+// fixes both, so both forms give the very same x and error term on every
+// row; the borrowed form only ever carries upwards.
+struct NarrowEdge {
+    int32_t x;           // as Edge::x, while the edge is active
+    int32_t error;       // as Edge::error
+    int32_t step;        // stepX, less one when stepRemainder < 0
+    int32_t remainder;   // stepRemainder, plus height when it is < 0: in [0, height)
+    int32_t height;
+    int32_t startX;
+    int32_t startError;
+};
+
 struct Edge {
     int32_t firstRow;       // first pixel row the edge crosses
     Edge* nextByStart;      // link in the list ordered by firstRow
@@ -27,6 +46,7 @@ struct Edge {
     int64_t error;          // error accumulator, in (-height, 0]
     int64_t startError;     // error accumulator at firstRow
     int64_t height;         // dy, 28.4 units (> 0)
+    NarrowEdge narrow;      // set with the lists when the table's steps are narrow
 };
 
 struct EdgeTable {
@@ -39,7 +59,8 @@ struct EdgeTable {
     int32_t firstRow;
     int32_t endRow;
     // Every edge's x and error term stay within 32 bits on all its rows, so
-    // that its steps may be taken in 32-bit arithmetic; set with the lists.
+    // that its steps may be taken in 32-bit arithmetic (Edge::narrow); set
+    // with the lists.
     bool narrowSteps;
 };
 

@@ -35,22 +35,15 @@ void ForEachRowInWords(const BltParams& params, PixelOp pixelOp, WordOp wordOp) 
 }
 
 // The fills never read the destination (frame-buffer memory is uncached). A
-// rectangle of whole rows of a top-down surface whose rows follow each
-// other without padding is one run. A rectangle of one row (the spans of a
-// path fill) goes straight to its run.
+// rectangle of one row (the spans of a path fill) goes straight to its run,
+// the row's address found and nothing else; a rectangle of whole rows of a
+// top-down surface whose rows follow each other without padding is one run.
 template <typename Pixel>
-void Fill(const BltParams& params) {
+void FillRows(const BltParams& params, uint8_t* row, RectSize rectSize) {
     constexpr int32_t size = sizeof(Pixel);
     const Pixel value = static_cast<Pixel>(params.fillColor);
     const RECTL& rect = *params.destRect;
-    const RectSize rectSize = SizeOf(rect);
-    if (rectSize.rows == 0) return;
     const EngineSurface* dest = params.dest;
-    uint8_t* row = PixelRow(dest, rect.left, rect.top, size);
-    if (rectSize.rows == 1) {
-        FillPixels<Pixel>(row, rectSize.width, value);
-        return;
-    }
     const int64_t pixels = int64_t{rectSize.width} * rectSize.rows;
     if (rect.left == 0 && rectSize.width == dest->width && dest->stride == int64_t{rectSize.width} * size &&
         pixels <= INT32_MAX) {
@@ -58,6 +51,18 @@ void Fill(const BltParams& params) {
         return;
     }
     for (int32_t k = 0; k < rectSize.rows; ++k, row += dest->stride) FillPixels<Pixel>(row, rectSize.width, value);
+}
+
+template <typename Pixel>
+void Fill(const BltParams& params) {
+    const RectSize rectSize = SizeOf(*params.destRect);
+    if (rectSize.rows == 0) return;
+    uint8_t* const row = PixelRow(params.dest, params.destRect->left, params.destRect->top, sizeof(Pixel));
+    if (rectSize.rows == 1) {
+        FillPixels<Pixel>(row, rectSize.width, static_cast<Pixel>(params.fillColor));
+        return;
+    }
+    FillRows<Pixel>(params, row, rectSize);
 }
 
 }  // namespace

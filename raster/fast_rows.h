@@ -37,15 +37,22 @@ struct RectSize {
     int32_t rows;
 };
 
+// The differences are taken in 32-bit unsigned arithmetic, which gives the
+// low 32 bits of the true (33-bit) difference; an edge pair that is not
+// empty has a positive difference below 2^32.
 inline RectSize SizeOf(const RECTL& rect) {
-    const int64_t width = static_cast<int64_t>(rect.right) - rect.left;
-    const int64_t rows = static_cast<int64_t>(rect.bottom) - rect.top;
-    if (width <= 0 || rows <= 0) return {0, 0};
-    return {static_cast<int32_t>(width), static_cast<int32_t>(rows)};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return {0, 0};
+    return {static_cast<int32_t>(static_cast<uint32_t>(rect.right) - static_cast<uint32_t>(rect.left)),
+            static_cast<int32_t>(static_cast<uint32_t>(rect.bottom) - static_cast<uint32_t>(rect.top))};
 }
 
 // value mod divisor in [0, divisor) also for negative values; divisor > 0.
+// A value within 32 bits (every coordinate on a surface) is divided in 32
+// bits: the device's core has no divide instruction, and its library's
+// 64-bit division costs several times the 32-bit one.
 inline int32_t PositiveRemainder(int64_t value, int32_t divisor) {
-    const int64_t remainder = value % divisor;
-    return static_cast<int32_t>(remainder < 0 ? remainder + divisor : remainder);
+    const int32_t remainder = value == static_cast<int32_t>(value)
+                                  ? static_cast<int32_t>(value) % divisor
+                                  : static_cast<int32_t>(value % divisor);
+    return remainder < 0 ? remainder + divisor : remainder;
 }

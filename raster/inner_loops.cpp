@@ -54,21 +54,6 @@ constexpr uint32_t operator|(LoopCondition a, LoopCondition b) { return (1u << a
 constexpr uint32_t operator|(uint32_t a, LoopCondition b) { return a | (1u << b); }
 constexpr uint32_t Only(LoopCondition a) { return 1u << a; }
 
-constexpr InnerLoop innerLoops[] = {
-    // kind            conditions                                               name                loop
-    {LoopKind::Blit,   WordDepth | OneRop3 | Unstretched | Opaque | Untranslated | OperandsInDestFormat | Normalised |
-                       SourceInsideRows | RowsApart,                            "rop3 words",       DrawRop3Rows},
-    {LoopKind::Blit,   Stretched | PlainCopy | Opaque | Untranslated | Sixteen | StretchFits,
-                                                                                "stretched copy",   DrawStretchedCopy16},
-    {LoopKind::Blit,   Always,                                                  "pixel walk",       DrawPixelByPixel},
-    {LoopKind::Line,   OneLineOperation | AlignedWholePixels | PlainBresenham,
-                                                                                "solid line",       DrawSolidLine},
-    {LoopKind::Line,   Only(ThreeBytePixels),                                   "three-byte line",  DrawLine24},
-    {LoopKind::Line,   Always,                                                  "word-cached line", DrawLineWords},
-    {LoopKind::Glyph16, RowAddressed | BlendTableReady,                         "table blend",      BlendGlyphRowsByTable16},
-    {LoopKind::Glyph16, Always,                                                 "pixel blend",      BlendGlyphPixels16},
-};
-
 // The source columns the word rows read: from the source rectangle's left
 // edge walking right, ending at its right edge walking left.
 int64_t SourceLeft(const BltParams& record, int64_t width) {
@@ -93,10 +78,11 @@ bool AlignedWholePixelsOf(const LineParams& line, int32_t bitsPerPixel) {
             (bytesPerPixel - 1)) == 0;
 }
 
-bool Holds(uint32_t condition, const LoopRequest& request) {
-    const BltParams* const record = request.blit;  // for the blits' conditions
-    const LineParams* const line = request.line;   // for the lines'
-    const int32_t bpp = request.bitsPerPixel;
+// The conditions of each kind's rows, each kind's apart, so that a search
+// dispatches among its own kind's conditions only (a line is chosen for every
+// segment of a path).
+bool HoldsForBlit(uint32_t condition, const LoopRequest& request) {
+    const BltParams* const record = request.blit;
     switch (condition) {
         case WordDepth: return record->dest->format == Format8Bpp || record->dest->format == Format16Bpp;
         case OneRop3: return !record->mask && ((record->rop4 >> 8) & 0xFF) == (record->rop4 & 0xFF);
@@ -116,24 +102,70 @@ bool Holds(uint32_t condition, const LoopRequest& request) {
         case Sixteen:
             return record->dest->format == Format16Bpp && record->source && record->source->format == Format16Bpp;
         case StretchFits: return StretchedCopyFits(StretchWalkOf(*record, *request.walk));
+        default: return false;
+    }
+}
+
+bool HoldsForLine(uint32_t condition, const LoopRequest& request) {
+    const LineParams* const line = request.line;
+    switch (condition) {
         case OneLineOperation: return IsValidRop2(LineOperationOfEveryPixel(*line));
-        case AlignedWholePixels: return AlignedWholePixelsOf(*line, bpp);
+        case AlignedWholePixels: return AlignedWholePixelsOf(*line, request.bitsPerPixel);
         case PlainBresenham:
             return line->minorDelta == 0 || (line->minorDelta > 0 && line->minorDelta <= line->majorDelta &&
                                             line->errorTerm < 0 && line->errorTerm >= -line->majorDelta);
-        case ThreeBytePixels: return bpp == 24;
+        case ThreeBytePixels: return request.bitsPerPixel == 24;
+        default: return false;
+    }
+}
+
+bool HoldsForGlyph16(uint32_t condition, const LoopRequest& request) {
+    switch (condition) {
         case RowAddressed: return !request.byAddress;
         case BlendTableReady: return request.lookup != nullptr;
         default: return false;
     }
 }
 
-// The row's conditions one by one, lowest bit first.
-bool Fits(const InnerLoop& row, const LoopRequest& request) {
-    for (uint32_t rest = row.conditions; rest != 0; rest &= rest - 1)
-        if (!Holds(static_cast<uint32_t>(std::countr_zero(rest)), request)) return false;
-    return true;
+// Whether every condition of `conditions` holds, lowest bit first, each
+// evaluated in line: each row's test is made from its conditions at compile
+// time, so that choosing a loop costs a call per row tried and the tests
+// themselves.
+template <LoopKind kind>
+bool HoldsOfKind(uint32_t condition, const LoopRequest& request) {
+    if constexpr (kind == LoopKind::Blit) return HoldsForBlit(condition, request);
+    else if constexpr (kind == LoopKind::Line) return HoldsForLine(condition, request);
+    else return HoldsForGlyph16(condition, request);
 }
+
+template <LoopKind kind, uint32_t conditions>
+bool FitsAll(const LoopRequest& request) {
+    if constexpr (conditions == 0) {
+        return true;
+    } else {
+        constexpr uint32_t first = static_cast<uint32_t>(std::countr_zero(conditions));
+        return HoldsOfKind<kind>(first, request) && FitsAll<kind, conditions & (conditions - 1)>(request);
+    }
+}
+
+template <LoopKind kind, uint32_t conditions>
+constexpr InnerLoop Row(const char* name, InnerLoopFunction draw) {
+    return InnerLoop{kind, conditions, name, draw, &FitsAll<kind, conditions>};
+}
+
+constexpr InnerLoop innerLoops[] = {
+    // kind, conditions                                                             name                loop
+    Row<LoopKind::Blit, WordDepth | OneRop3 | Unstretched | Opaque | Untranslated | OperandsInDestFormat |
+                            Normalised | SourceInsideRows | RowsApart>(             "rop3 words",       DrawRop3Rows),
+    Row<LoopKind::Blit, Stretched | PlainCopy | Opaque | Untranslated | Sixteen | StretchFits>(
+                                                                                    "stretched copy",   DrawStretchedCopy16),
+    Row<LoopKind::Blit, Always>(                                                    "pixel walk",       DrawPixelByPixel),
+    Row<LoopKind::Line, OneLineOperation | AlignedWholePixels | PlainBresenham>(    "solid line",       DrawSolidLine),
+    Row<LoopKind::Line, Only(ThreeBytePixels)>(                                     "three-byte line",  DrawLine24),
+    Row<LoopKind::Line, Always>(                                                    "word-cached line", DrawLineWords),
+    Row<LoopKind::Glyph16, RowAddressed | BlendTableReady>(                         "table blend",      BlendGlyphRowsByTable16),
+    Row<LoopKind::Glyph16, Always>(                                                 "pixel blend",      BlendGlyphPixels16),
+};
 
 // The last row of every kind has no conditions.
 constexpr bool EveryKindEndsInItsGeneralLoop() {
@@ -146,6 +178,26 @@ constexpr bool EveryKindEndsInItsGeneralLoop() {
     return true;
 }
 static_assert(EveryKindEndsInItsGeneralLoop());
+
+// Every row names only conditions of its own kind, which the kind's search
+// knows (HoldsForBlit and the others above).
+constexpr uint32_t Between(LoopCondition first, LoopCondition last) {
+    return ((2u << last) - 1) & ~((1u << first) - 1);
+}
+constexpr uint32_t ConditionsOfKind(LoopKind kind) {
+    switch (kind) {
+        case LoopKind::Blit: return Between(WordDepth, StretchFits);
+        case LoopKind::Line: return Between(OneLineOperation, ThreeBytePixels);
+        case LoopKind::Glyph16: return Between(RowAddressed, BlendTableReady);
+    }
+    return 0;
+}
+constexpr bool RowsNameTheirKindsConditions() {
+    for (const InnerLoop& row : innerLoops)
+        if ((row.conditions & ~ConditionsOfKind(row.kind)) != 0) return false;
+    return true;
+}
+static_assert(RowsNameTheirKindsConditions());
 
 // The rows of each kind follow each other; where each kind's rows begin.
 constexpr size_t kindCount = 3;
@@ -173,6 +225,6 @@ static_assert(KindsAreContiguous());
 const InnerLoop& ChooseInnerLoop(const LoopRequest& request) {
     const InnerLoop* row = innerLoops + firstRowOfKind[static_cast<size_t>(request.kind)];
     // The last row of the kind fits every request.
-    while (!Fits(*row, request)) ++row;
+    while (!row->fits(request)) ++row;
     return *row;
 }

@@ -16,6 +16,7 @@ struct InnerLoop {
     uint32_t conditions;
     const char* name;
     InnerLoopFunction draw;
+    bool (*fits)(const LoopRequest& request);  // all the conditions hold
 };
 
 // The first row of the request's kind whose conditions all hold.

@@ -6,14 +6,19 @@
 
 #include <cstdint>
 
+#include "raster/line_params.h"
 #include "raster/loop_request.h"
-
-struct LineParams;
 
 // The ROP2 code every pixel of the segment uses: the foreground code when
 // both codes are equal or no style bit is set, the background code when
 // every style bit is set; 0 when the pixels use both.
-uint32_t LineOperationOfEveryPixel(const LineParams& line);
+inline uint32_t LineOperationOfEveryPixel(const LineParams& line) {
+    const uint32_t foreground = line.mix & 0xFFu;
+    const uint32_t background = static_cast<uint32_t>(line.mix >> 8);
+    if (foreground == background || line.styleMask == 0) return foreground;
+    if (line.styleMask == 0xFFFFFFFFu) return background;
+    return 0;
+}
 
 // Lines of one valid operation on 8, 16 and 32 bits per pixel, with every
 // pixel aligned for its size and the error term and deltas in the

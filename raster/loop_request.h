@@ -20,14 +20,16 @@ enum class LoopKind : uint8_t {
     Glyph16,  // the per-channel glyph blend on a 16-bit destination
 };
 
+// Seven words on the device: a request is made for every line segment, and
+// the device's compiler clears eight words or more with a call of memset.
 struct LoopRequest {
     LoopKind kind;
+    bool byAddress = false;                     // Glyph16: every pixel is found through PixelAddress
     const BltParams* blit = nullptr;            // Blit, Glyph16
     const BlitWalk* walk = nullptr;             // Blit
     const LineParams* line = nullptr;           // Line
     int32_t bitsPerPixel = 0;                   // Line: of the destination
     const GammaBlendLookup* lookup = nullptr;   // Glyph16: the text colour's table, when one is ready
-    bool byAddress = false;                     // Glyph16: every pixel is found through PixelAddress
     uint32_t text = 0;                          // Glyph16: the text colour
 };
 

@@ -34,7 +34,8 @@ bool BlocksApart(const uint8_t* out, const uint8_t* in) {
 void StoreWordPattern(uint8_t* at, int32_t words, const uint32_t* pattern) {
     const uint32_t quad[4] = {pattern[0], pattern[1], pattern[2], pattern[3]};
     const auto store4 = [&quad](uint8_t* to) { std::memcpy(std::assume_aligned<4>(to), quad, sizeof quad); };
-    // Eight groups of four words per step, then whole groups, then words.
+    if (words <= 0) return;
+    // Eight groups of four words per step.
     for (; words >= 32; words -= 32, at += 128) {
         store4(at);
         store4(at + 16);
@@ -45,8 +46,26 @@ void StoreWordPattern(uint8_t* at, int32_t words, const uint32_t* pattern) {
         store4(at + 96);
         store4(at + 112);
     }
-    for (; words >= 4; words -= 4, at += 16) store4(at);
-    for (int32_t k = 0; k < words; ++k) StoreAligned<uint32_t>(at + 4 * k, quad[k]);
+    // The rest, fewer than 32 words, by the sixteen, eight and four words its
+    // count holds, each a whole number of patterns, then the last one to
+    // three words of a pattern.
+    if (words & 16) {
+        store4(at);
+        store4(at + 16);
+        store4(at + 32);
+        store4(at + 48);
+        at += 64;
+    }
+    if (words & 8) {
+        store4(at);
+        store4(at + 16);
+        at += 32;
+    }
+    if (words & 4) {
+        store4(at);
+        at += 16;
+    }
+    for (int32_t k = 0; k < (words & 3); ++k) StoreAligned<uint32_t>(at + 4 * k, quad[k]);
 }
 
 void CopyBlocks(uint8_t* out, const uint8_t* in, int32_t blocks) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "raster/memory_access.h"
 #include "raster/row_parts.h"
@@ -33,18 +35,30 @@ void CopyWords(uint8_t* out, const uint8_t* in, int32_t words, bool downwards);
 // own bytes.
 void CopyWordsShifted(uint8_t* out, const uint8_t* in, int32_t words, bool downwards);
 
-// A run of `words` aligned words of one value: a short one (the spans of a
-// path fill, mostly) word by word, four a turn, a long one through
-// StoreWordPattern.
+// A run of `words` (> 0) aligned words of one value: a short one (the spans
+// of a path fill, mostly) in groups of four words stored as one, eight
+// words a turn and then the four, two and one words its count holds below
+// eight; a long one through StoreWordPattern. (A group of four equal words
+// is four stores on the device's core and one wide store on the
+// workstation's.)
 inline void StoreWordRun(uint8_t* at, int32_t words, uint32_t value) {
     if (words < 32) {
-        for (; words >= 4; words -= 4, at += 16) {
+        const uint32_t quad[4] = {value, value, value, value};
+        const auto store4 = [&quad](uint8_t* to) { std::memcpy(std::assume_aligned<4>(to), quad, sizeof quad); };
+        for (; words >= 8; words -= 8, at += 32) {
+            store4(at);
+            store4(at + 16);
+        }
+        if (words & 4) {
+            store4(at);
+            at += 16;
+        }
+        if (words & 2) {
             StoreAligned<uint32_t>(at, value);
             StoreAligned<uint32_t>(at + 4, value);
-            StoreAligned<uint32_t>(at + 8, value);
-            StoreAligned<uint32_t>(at + 12, value);
+            at += 8;
         }
-        for (; words > 0; --words, at += 4) StoreAligned<uint32_t>(at, value);
+        if (words & 1) StoreAligned<uint32_t>(at, value);
         return;
     }
     const uint32_t pattern[4] = {value, value, value, value};

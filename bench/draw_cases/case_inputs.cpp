@@ -91,6 +91,15 @@ std::vector<Point> FiftyVertexPolygon() {
     return points;
 }
 
+std::vector<Point> RegularPentagram() {
+    std::vector<Point> points;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
+        points.push_back(Fix(160 + 115 * std::cos(angle), 122 + 115 * std::sin(angle)));
+    }
+    return points;
+}
+
 uint32_t CursorShape::ChangedPixels() const {
     uint32_t n = 0;
     for (size_t i = 0; i < andPlane.size(); ++i) n += !(andPlane[i] == 1 && xorPlane[i] == 0);

@@ -59,6 +59,10 @@ struct Point {
 std::vector<Point> FivePointStar();
 // 50 vertices around the centre with a wandering radius: simple, not convex.
 std::vector<Point> FiftyVertexPolygon();
+// Every second point of a regular pentagon of radius 115 around (160, 122):
+// the workstation benchmark's five-point star (bench/bench_inputs.h), whose
+// spans its peer fills as the device's peer fills those of FivePointStar.
+std::vector<Point> RegularPentagram();
 
 // The software cursor's 32 x 32 shape: AND and XOR planes of one byte per
 // pixel (0 or 1), an arrow with a white border on a transparent background.

@@ -59,7 +59,7 @@ Measurements EveryCase() {
         "driver/copy8x8", "peer/memset", "peer/pixman_fill", "peer/memmove_rows", "peer/memcpy", "peer/pixman_blt",
         "peer/pixman_over_a1", "peer/pixman_over_a8", "peer/pixman_scale_nearest", "peer/minterm_B8",
         "peer/minterm_E2", "peer/minterm_96", "peer/bitwise_96", "peer/minterm_all", "peer/bresenham",
-        "peer/edges_star5", "peer/edges_poly50", "peer/edges_star1000"};
+        "peer/edges_star5", "peer/edges_poly50", "peer/edges_star1000", "peer/spans_star5", "peer/spans_poly50"};
     Measurements measured;
     double time = 1000;
     for (const char* name : names) measured[name] = Measured{time += 137, 100};
@@ -111,6 +111,8 @@ TEST(SummaryTable, TargetsHoldUpToTheirRatio) {
         {"driver/rop3_all", "peer/minterm_all", 50, 50, "all 256 ROP3s, mean", "NO"},
         {"driver/text1", "peer/pixman_over_a1", 25, 100, "1-bit text, ROP4 0xAAF0", "yes"},
         {"driver/text1", "peer/pixman_over_a1", 26, 100, "1-bit text, ROP4 0xAAF0", "NO"},
+        {"driver/fill_star5", "peer/spans_star5", 400, 200, "5-point star", "yes"},
+        {"driver/fill_poly50", "peer/spans_poly50", 402, 200, "50-vertex polygon", "NO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.driverTime));
@@ -156,7 +158,7 @@ TEST(SummaryTable, FilteredRunsShowTheRowsTheyRan) {
         {{"driver/text1", "driver/text4", "peer/pixman_over_a1", "peer/pixman_over_a8"},
          {"1-bit text, ROP4 0xAAF0", "4-bit antialiased text"},
          {}},
-        {{"driver/fill_star5", "peer/edges_star5"}, {"5-point star", "5-point star"}, {"driver/fill"}},
+        {{"driver/fill_star5", "peer/edges_star5"}, {"5-point star", "5-point star"}, {"peer/spans_star5"}},
         {{"driver/fill", "peer/pixman_fill", "peer/memset"},
          {"full-screen solid fill (PATCOPY)", "the same"},
          {}},

@@ -182,6 +182,8 @@ std::vector<DrawingPair> Pairs() {
          }},
         SpansPair("FivePointStar", FivePointStar()),
         SpansPair("FiftyVertexPolygon", FiftyVertexPolygon()),
+        // The workstation benchmark's star, whose spans its memset peer fills.
+        SpansPair("RegularPentagram", RegularPentagram()),
         // The left column and top row are inside, the right and bottom not.
         SpansPair("SquareOfTenPixels", PixelPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}})),
         // All three corners between two row centres: nothing is filled.

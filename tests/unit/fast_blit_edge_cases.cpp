@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <vector>
 
 #include "fast_blit_fixtures.h"
 #include "raster/blit_selection.h"
 #include "raster/fast_blits.h"
+#include "raster/fast_rows.h"
 
 namespace {
 
@@ -209,6 +212,24 @@ TEST(BrushPhase, OriginsPositiveNegativeAndAbsent) {
 
 // Rectangles narrower than what is left of the brush row after the leading
 // column, exactly one brush row wide, and several rows with a tail.
+// The brush phase of a coordinate is its remainder in [0, divisor), whether
+// the coordinate fits 32 bits (divided in 32) or not (in 64), at the edges of
+// the 32-bit range too.
+TEST(BrushPhase, RemaindersWithinAndBeyondThirtyTwoBits) {
+    std::mt19937_64 random(1717);
+    const int64_t edges[] = {0, 1, -1, INT32_MAX, INT32_MIN, int64_t{INT32_MAX} + 1, int64_t{INT32_MIN} - 1,
+                             int64_t{1} << 40, -(int64_t{1} << 40)};
+    for (int round = 0; round < 20000; ++round) {
+        const int32_t divisor = 1 + static_cast<int32_t>(random() % (round % 2 ? 64 : INT32_MAX));
+        const int64_t value = round < 9 * 8 ? edges[round % 9] + static_cast<int64_t>(round / 9) - 4
+                                            : static_cast<int64_t>(random() >> (random() % 40));
+        for (const int64_t v : {value, -value}) {
+            const int64_t expected = ((v % divisor) + divisor) % divisor;
+            ASSERT_EQ(PositiveRemainder(v, divisor), expected) << v << " mod " << divisor;
+        }
+    }
+}
+
 TEST(CopyPattern8, LeadingRunWholeRowsAndTail) {
     struct Case {
         RECTL rect;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -273,6 +274,60 @@ TEST(LineClipping, SmallCoordinatesGiveTheSameRecordsAs32BitArithmetic) {
         ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "trial " << trial;
     }
     EXPECT_GT(drawn, 10000);
+}
+
+// Moving a segment (and its clip rectangle) by whole pixels moves its line
+// and changes nothing else, also where the move takes it across the bound
+// below which the conversion runs in 32-bit arithmetic (end points within
+// 2^25 units) and beyond which in 64.
+TEST(LineClipping, SegmentsMovedAcrossTheNarrowBoundKeepTheirLines) {
+    std::mt19937 random(5151);
+    constexpr int32_t bound = int32_t{1} << 25;
+    std::uniform_int_distribution<int32_t> coordinate(-400 * 16, 400 * 16);
+    // Segments as long as the 32-bit arithmetic takes, moved only outwards.
+    std::uniform_int_distribution<int32_t> far(-bound + 1, bound - 1);
+    std::uniform_int_distribution<int32_t> edge(-450, 450);
+    const int32_t shifts[] = {bound / 16 - 300, -(bound / 16) + 300, bound / 16 + 2000, -(bound / 16) - 2000};
+    int drawn = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const bool longOne = trial % 3 == 0;
+        std::uniform_int_distribution<int32_t>& pick = longOne ? far : coordinate;
+        const POINTFIX a{pick(random), pick(random)};
+        POINTFIX b{pick(random), pick(random)};
+        if (trial % 5 == 1) b.y = a.y - (b.x - a.x);
+        if (trial % 5 == 2) b.x = a.x;
+        RECTL r{edge(random), edge(random), edge(random), edge(random)};
+        if (r.right < r.left) std::swap(r.left, r.right);
+        if (r.bottom < r.top) std::swap(r.top, r.bottom);
+        const bool clipped = trial % 2 == 0;
+        int32_t dx = shifts[random() % 4], dy = shifts[random() % 4];
+        if (longOne) {
+            // Outwards by 2^25 units: every end point beyond the bound.
+            dx = a.x < 0 ? -(bound / 16) : bound / 16;
+            dy = a.y < 0 ? -(bound / 16) : bound / 16;
+            if ((a.x < 0) != (b.x < 0) || (a.y < 0) != (b.y < 0)) continue;
+            r = RECTL{a.x / 16 - 20, a.y / 16 - 20, a.x / 16 + 20, a.y / 16 + 20};
+        }
+        const POINTFIX movedA{a.x + 16 * dx, a.y + 16 * dy}, movedB{b.x + 16 * dx, b.y + 16 * dy};
+        const RECTL movedR{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+
+        ClipOutcome here{}, there{};
+        if (clipped) {
+            here = ConvertClipped(a, b, r);
+            there = ConvertClipped(movedA, movedB, movedR);
+        } else {
+            here.drawn = ConvertSegment(a, b, nullptr, &here.line);
+            there.drawn = ConvertSegment(movedA, movedB, nullptr, &there.line);
+        }
+        ASSERT_EQ(here.drawn, there.drawn) << "trial " << trial;
+        if (!here.drawn) continue;
+        ++drawn;
+        SegmentLine back = there.line;
+        back.xStart -= dx;
+        back.yStart -= dy;
+        ASSERT_EQ(0, std::memcmp(&back, &here.line, sizeof back)) << "trial " << trial;
+    }
+    EXPECT_GT(drawn, 5000);
 }
 
 // An empty rectangle draws nothing, although the clipping steps alone would

@@ -353,7 +353,9 @@ TEST(DrawLine, LinesOfOneOperationMatchTheReference) {
                                                                                         p.majorDelta + 1));
                     p.errorTerm = -1 - static_cast<int32_t>(random() % p.majorDelta) +
                                   record.errorOffset * p.majorDelta;
-                    p.pixelCount = 1 + static_cast<int32_t>(random() % 12);
+                    // Some lines long enough for several turns of the loops
+                    // that draw eight pixels a turn.
+                    p.pixelCount = 1 + static_cast<int32_t>(random() % (code % 3 == 0 ? 28 : 12));
                     p.styleMask = style.styleMask;
                     p.stylePosition = random();
                     p.solidColor = random();

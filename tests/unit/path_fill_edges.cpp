@@ -455,6 +455,60 @@ TEST(EdgeTableFillProperty, NarrowStepsGiveTheSpansOfWideSteps) {
     FreeEdgeTable(&table);
 }
 
+// The edge as its segment defines it, walked down to the first row centre one
+// 28.4 unit at a time: x moves by dx / dy per unit, the remainder carried in
+// an error term kept in (-dy, 0].
+struct ModelEdge {
+    int32_t firstRow, endRow, direction;
+    int64_t startX, startError, stepX, stepRemainder, height;
+    bool operator==(const ModelEdge&) const = default;
+};
+
+ModelEdge ModelEdgeOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int32_t direction = y0 < y1 ? 1 : -1;
+    if (direction < 0) std::swap(x0, x1), std::swap(y0, y1);
+    const int64_t dx = x1 - x0, dy = y1 - y0, q = dx / dy, r = dx % dy;
+    int64_t x = x0, e = 0, y = y0;
+    while ((y & 15) != 0) {
+        ++y;
+        x += q;
+        e += r;
+        if (r < 0 && e <= -dy) e += dy, x -= 1;
+        else if (r >= 0 && e > 0) e -= dy, x += 1;
+    }
+    return ModelEdge{static_cast<int32_t>(y >> 4), static_cast<int32_t>((y1 + 15) >> 4), direction, x, e,
+                     (16 * dx) / dy, (16 * dx) % dy, dy};
+}
+
+// Every field of every stored edge is the walk's, for segments within the
+// screen and around it (stepped in 32 bits) and far beyond (in 64), with
+// every fraction of a row at the top and both directions.
+TEST(EdgeTableFillProperty, EdgesAreThoseOfTheUnitWalk) {
+    std::mt19937 random(1224);
+    const int64_t ranges[] = {16 * 400, int64_t{1} << 25, int64_t{1} << 31};
+    for (int round = 0; round < 3000; ++round) {
+        const int64_t range = ranges[round % 3];
+        const auto coordinate = [&] {
+            const int64_t v = static_cast<int64_t>(random() % static_cast<uint64_t>(2 * range)) - range;
+            return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+        };
+        const int64_t x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        EdgeTable table;
+        InitEdgeTable(&table, 1);
+        ASSERT_EQ(AddEdge(&table, FIX(x0), FIX(y0), FIX(x1), FIX(y1)), S_OK);
+        const bool crosses = ((std::min(y0, y1) + 15) & ~int64_t{15}) < ((std::max(y0, y1) + 15) & ~int64_t{15});
+        ASSERT_EQ(table.edgeCount, crosses ? 1 : 0) << "round " << round;
+        if (crosses) {
+            const Edge& e = table.edges[0];
+            const ModelEdge stored{e.firstRow, e.endRow, e.direction, e.startX, e.startError, e.stepX,
+                                   e.stepRemainder, e.height};
+            EXPECT_EQ(stored, ModelEdgeOf(x0, y0, x1, y1))
+                << "round " << round << ": (" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1 << ")";
+        }
+        FreeEdgeTable(&table);
+    }
+}
+
 TEST(EdgeTableGrowth, GrowsByTwoHundredEdgesThroughTheLocalHeap) {
     kdxplatform::ResetCallCounts();
     EdgeTable table;
