@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "bench/draw_cases/case_inputs.h"
 
 namespace kdxbench {
 
@@ -40,9 +41,7 @@ kdxhost::Brush& PatternBrush();
 kdxhost::Bitmap& TextMask1();
 kdxhost::Bitmap& TextMask4();
 
-struct Segment {
-    int32_t x0, y0, x1, y1;
-};
+using Segment = kdxcases::Segment;
 // Random segments with both ends anywhere on the screen.
 const std::vector<Segment>& RandomSegments();
 

@@ -151,28 +151,6 @@ void BitwiseScreen(uint32_t rop3) {
         }
 }
 
-// Integer Bresenham from (x0, y0) up to, not including, (x1, y1).
-void Bresenham(const Segment& s) {
-    uint16_t* dest = FrameBuffer();
-    const int32_t dx = std::abs(s.x1 - s.x0), dy = std::abs(s.y1 - s.y0);
-    const int32_t stepX = s.x1 >= s.x0 ? 1 : -1;
-    const int32_t stepY = s.y1 >= s.y0 ? screenWidth : -screenWidth;
-    const bool xMajor = dx >= dy;
-    const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    const int32_t majorStep = xMajor ? stepX : stepY, minorStep = xMajor ? stepY : stepX;
-    int32_t at = s.y0 * screenWidth + s.x0;
-    int32_t error = 2 * minor - major;
-    for (int32_t i = 0; i < major; ++i) {
-        dest[at] = colour;
-        if (error > 0) {
-            at += minorStep;
-            error -= 2 * major;
-        }
-        at += majorStep;
-        error += 2 * minor;
-    }
-}
-
 // A polygon filled row by row, testing every edge at each row's pixel
 // centres and painting where the non-zero winding rule says inside.
 class EdgeScanFill {
@@ -274,7 +252,7 @@ void RegisterPeerCases() {
     RegisterCase(
         "peer/bresenham", [] { return static_cast<double>(RandomSegments().size()); },
         [] {
-            for (const Segment& s : RandomSegments()) Bresenham(s);
+            for (const Segment& s : RandomSegments()) kdxpeers::Bresenham(FrameBuffer(), screenWidth, s, colour);
         });
 
     // The store limit of a fill: each span of the polygon filled by the C
