@@ -79,6 +79,7 @@ for v in "${variants[@]}"; do
     status=0
     run "$log" bash "$root/fuzz/run.sh" || status=$?
     read -r executions findings < <(tail -n "+$from" "$log" | fuzz_counts /dev/stdin)
+    echo "test: fuzz: $executions executions, $findings findings"
     if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
       result=failed
       tail -n "+$from" "$log" | fuzz_failure /dev/stdin | show "fuzz: the fuzz run failed (status $status):"
@@ -89,6 +90,7 @@ for v in "${variants[@]}"; do
     status=0
     run "$log" ctest --test-dir "$root/build/$v" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
     read -r passed failed skipped total < <(tail -n "+$from" "$log" | ctest_counts /dev/stdin)
+    echo "test: $v: $passed passed, $failed failed, $skipped skipped"
     if [ "$status" -ne 0 ] || [ "$failed" != 0 ] || [ "$total" = 0 ]; then
       result=failed
       tail -n "+$from" "$log" | ctest_failures /dev/stdin | show "$v: tests failed (ctest status $status):"
