@@ -59,8 +59,8 @@ run() {
 # under a heading; at most 400 lines, the rest is in the variant's log.
 show() {
   echo "test: $1"
-  awk 'NR <= 400 { print "  | " $0 } END { if (NR > 400) printf "  | ... %d more lines in %s\n", NR - 400, log }' \
-    log="$shown"
+  awk 'NR <= 400 { print "  | " $0 } END { if (NR > 400) printf "  | ... %d more lines in %s\n", NR - 400, where }' \
+    where="$shown"
 }
 
 for v in "${variants[@]}"; do
