@@ -25,16 +25,18 @@ ctest_counts() {
     }' "$1"
 }
 
-# ctest_failures LOG: what a reader needs of a failed ctest run: the output of
-# every test that did not pass (ctest --output-on-failure prints it after the
-# test's result line) and CTest's list of them.
+# ctest_failures LOG: what a reader needs of a failed ctest run: CTest's list
+# of the tests that did not pass, then the output of each of them (ctest
+# --output-on-failure prints it after the test's result line).
 ctest_failures() {
   awk '
     /^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { showing = 0 }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / && !/ Passed +[0-9.]+ sec$/ && !/\*\*\*Skipped/ && !/\(Disabled\)/ { showing = 1 }
     /^[0-9]+% tests passed/ { showing = 0 }
     /^The following tests FAILED:/ { listing = 1 }
-    showing || listing { print }' "$1"
+    listing && !/^Errors while running CTest/ { list = list $0 "\n" }
+    showing { output = output $0 "\n" }
+    END { printf "%s\n%s", list, output }' "$1"
 }
 
 # fuzz_counts LOG: "EXECUTIONS FINDINGS" from the output of fuzz/run.sh: the

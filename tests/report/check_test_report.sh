@@ -57,6 +57,11 @@ fuzz_failure|fuzz-finding.log|+|SUMMARY: AddressSanitizer: heap-buffer-overflow 
 fuzz_failure|fuzz-finding.log|-|INFO: Seed: 1
 EOF
 
+# A long excerpt is cut short when shown, so CTest's list of failed tests
+# comes first.
+expect "ctest_failures lists the failed tests first" "The following tests FAILED:" \
+  "$(ctest_failures "$recorded/ctest-failing.log" | head -n 1)"
+
 # The table: its closing line and its status, for rows that all passed and
 # for rows of which one failed.
 table() {  # RESULT... (one row per result)
