@@ -35,7 +35,10 @@ case "$variant" in
     ln -sfn /usr/include/x86_64-linux-gnu/asm "$build/include/asm"
     flags="-m32 -isystem $build/include"
     args+=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
-  arm) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabi.cmake" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF) ;;
+  # Under the emulator a test process pays for starting its whole program,
+  # so the ARM build gives every test file a program of its own.
+  arm) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabi.cmake" -DKDX_BUILD_TOOLS=OFF -DKDX_BUILD_BENCH=OFF
+              -DKDX_TEST_PROGRAM_PER_FILE=ON) ;;
   fuzz) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKDX_FUZZ=ON -DKDX_BUILD_TOOLS=OFF
                -DKDX_BUILD_BENCH=OFF) ;;
   *) echo "build: unknown variant '$variant' (normal, asan, m32, clang, arm or fuzz)" >&2; exit 2 ;;
