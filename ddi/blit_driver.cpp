@@ -24,6 +24,15 @@ bool Inverted(const RECTL& r) { return r.right < r.left || r.bottom < r.top; }
 
 int64_t WidthOf(const RECTL& r) { return int64_t{r.right} - r.left; }
 int64_t HeightOf(const RECTL& r) { return int64_t{r.bottom} - r.top; }
+int64_t AbsoluteWidth(const RECTL& r) { return WidthOf(r) < 0 ? -WidthOf(r) : WidthOf(r); }
+int64_t AbsoluteHeight(const RECTL& r) { return HeightOf(r) < 0 ? -HeightOf(r) : HeightOf(r); }
+
+// True when the area of width x height pixels at (left, top) lies inside the
+// surface; an empty area is inside.
+bool AreaInside(const EngineSurface& surface, int64_t left, int64_t top, int64_t width, int64_t height) {
+    if (width == 0 || height == 0) return true;
+    return left >= 0 && top >= 0 && left + width <= surface.width && top + height <= surface.height;
+}
 
 // A rectangle from 64-bit edges, when every edge is a 32-bit coordinate.
 bool MakeRect(int64_t left, int64_t top, int64_t right, int64_t bottom, RECTL* out) {
@@ -151,6 +160,18 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
         // undefined.
         return FALSE;
     }
+    // The mask is walked exactly like the source: at a mask point, a stretch
+    // that reads a source reads the mask at the source's scale, over the
+    // source rectangle's size rather than the destination's. Whatever the
+    // caller passes, all of that area must lie inside the mask, or nothing is
+    // read or drawn.
+    if (usesMask && maskWrapper.surface) {
+        if (!Drawable(maskWrapper.surface)) return FALSE;
+        const RECTL& sized = maskPoint && usesSource ? *sourceRect : maskPoint ? *destRect : maskRect;
+        if (!AreaInside(*maskWrapper.surface, maskRect.left, maskRect.top, AbsoluteWidth(sized),
+                        AbsoluteHeight(sized)))
+            return FALSE;
+    }
 
     params.fillColor = NoSolidColor;
     params.dest = destWrapper.surface;
@@ -183,7 +204,6 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
 
     // Mask.
     if (usesMask) {
-        if (maskWrapper.surface && !Drawable(maskWrapper.surface)) return FALSE;
         params.maskRect = &maskRect;
         params.mask = maskWrapper.surface;
     }
@@ -237,7 +257,9 @@ BOOL ExecuteBlit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
             direction = OverlapDirection(*sourceRect, *destRect);
         }
     } else if (params.source) {
-        SetupColorTranslation(xlate, &params.converterState, &params.convertFunction, &params.lookupTable);
+        // A translation that cannot be built leaves nothing to draw with.
+        if (!SetupColorTranslation(xlate, &params.converterState, &params.convertFunction, &params.lookupTable))
+            return FALSE;
     }
 
     params.clipRect = (clip && clip->iDComplexity == DC_RECT) ? &clip->rclBounds : nullptr;

@@ -14,6 +14,7 @@
 #include "engine/engine_surface.h"
 #include "raster/brush_format.h"
 #include "raster/edge_table.h"
+#include "raster/kept_spans.h"
 #include "raster/line_params.h"
 #include "raster/stroke_path.h"
 #include "raster/style_mask.h"
@@ -37,7 +38,7 @@ BOOL StrokePath(DisplayEngine* engine, EngineSurface* dest, PATHOBJ* path, CLIPO
 
     if (FAILED(engine->PrepareLine(&line, LinePhaseBegin)) || line.lineFunction == nullptr) return FALSE;
 
-    PathStroker stroker(engine, path, callbacks, line);
+    PathStroker stroker(engine, path, callbacks, line, enumerated);
     if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
         if (!stroker.StrokeWithin(nullptr)) return FALSE;
     } else if (clip->iDComplexity == DC_RECT) {
@@ -141,9 +142,15 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     } else if (clip->iDComplexity == DC_RECT) {
         fill = FillEdges(&edges.table, &params, &clip->rclBounds, engine);
     } else {
-        ForEachClipRectangle(engineCallbacks.CLIPOBJ_bEnum, clip, [&](const RECTL& rect) {
-            fill = FillEdges(&edges.table, &params, &rect, engine);
-            return SUCCEEDED(fill);
+        // Each rectangle as FillEdges paints it; the spans of rows that
+        // several rectangles of a batch share are found once.
+        KeptSpans kept(&edges.table, &params, engine, clip->rclBounds);
+        ForEachClipBatch(engineCallbacks.CLIPOBJ_bEnum, clip, [&](const RECTL* rects, ULONG count) {
+            for (ULONG i = 0; i < count; ++i) {
+                fill = kept.Fill(rects, count, i);
+                if (FAILED(fill)) return false;
+            }
+            return true;
         });
     }
 

@@ -63,7 +63,9 @@ BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
 
     if (convert) {
         BltParams params{};
-        SetupColorTranslation(xlate, &params.converterState, &params.convertFunction, &params.lookupTable);
+        // A pattern whose colours cannot be translated cannot be realized.
+        if (!SetupColorTranslation(xlate, &params.converterState, &params.convertFunction, &params.lookupTable))
+            return FALSE;
         RECTL rect{0, 0, width, height};
         RECTL sourceRect = rect;
         params.dest = realized;

@@ -8,6 +8,9 @@
 #include "engine/display_engine.h"
 #include "platform.h"
 
+struct CursorBuffers;
+struct CursorScreen;
+
 class KAVELTADISP : public DisplayEngine {
 public:
     KAVELTADISP();
@@ -64,8 +67,12 @@ public:
 private:
     bool InitializeHardware();
     void ReleaseCursorBuffers();
-    template <typename Visit>
-    void ForEachVisibleCursorPixel(Visit visit);
+    // Whether DrawCursor and EraseCursor would act now.
+    bool CanDrawCursor() const;
+    bool CanEraseCursor() const;
+    // The screen and the cursor's buffers, for a pass over the frame buffer.
+    CursorScreen CursorScreenOf() const;
+    CursorBuffers CursorBuffersOf() const;
 
     bool constructed;
     void* reservation;  // the address space the frame buffer is mapped into

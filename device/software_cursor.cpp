@@ -4,54 +4,26 @@
 // buffer: the screen bytes under it are kept in saveUnder, each of the first
 // (up to three) bytes of a covered pixel is ANDed with the pixel's andMask
 // byte and XORed with its xorMask byte, and the saved bytes go back when the
-// cursor moves or must make way for a drawing operation.
+// cursor moves or must make way for a drawing operation. Only the pixels the
+// image changes are saved, drawn and put back: a cell of AND 0xFF and XOR
+// 0x00 leaves its pixel as it is (cursor_pass.cpp walks the frame buffer).
 //
 // States: disabled (no shape), hidden (shape set, not on the screen), shown
 // (image in the frame buffer, saveUnder valid) and removed (taken off for one
 // drawing operation; DrawCursor and EraseCursor do nothing until the gate
 // that removed it puts it back).
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "ddi/normalised_rect.h"
+#include "device/cursor_pass.h"
 #include "device/kaveltadisp.h"
 #include "engine/blt_params.h"
 #include "raster/blit_selection.h"
 #include "raster/generic_blit.h"
 
 namespace {
-
-// The part of the cursor rectangle that lies on the screen, as half-open
-// ranges of screen rows and columns, and the bytes each pixel is made of.
-struct CursorSpan {
-    int64_t firstRow, endRow;
-    int64_t firstColumn, endColumn;
-};
-
-// Rows from top while below bottom, rows above the screen skipped, stopping
-// at the first row below it; the same for columns. The ranges are also kept
-// inside the cursor image, so a rectangle that does not match the image size
-// can never index past the buffers.
-CursorSpan VisibleSpan(const RECTL& rect, int32_t cursorWidth, int32_t cursorHeight, int32_t screenWidth,
-                       int32_t screenHeight) {
-    const int64_t top = rect.top;
-    const int64_t left = rect.left;
-    CursorSpan span;
-    span.firstRow = std::max<int64_t>(top, 0);
-    span.endRow = std::min<int64_t>({rect.bottom, top + cursorHeight, screenHeight});
-    span.firstColumn = std::max<int64_t>(left, 0);
-    span.endColumn = std::min<int64_t>({rect.right, left + cursorWidth, screenWidth});
-    return span;
-}
-
-// Bytes of a screen pixel that the cursor touches: byte 0, byte 1 above 8
-// bits per pixel, byte 2 above 16. A fourth byte of a 32-bit pixel is left
-// as it is.
-int32_t TouchedBytes(int32_t bitsPerPixel) {
-    return bitsPerPixel > 16 ? 3 : bitsPerPixel > 8 ? 2 : 1;
-}
 
 // Cursor images larger than this many bytes in any buffer are refused: every
 // byte must be addressable with a 32-bit offset, as on the device.
@@ -64,45 +36,34 @@ bool KAVELTADISP::MeetsCursor(const RECTL& r) const {
            r.left < cursorRect.right;
 }
 
-// Calls visit(screen pixel, saved bytes, mask cell) for every cursor pixel
-// that lies on the screen, row by row.
-template <typename Visit>
-void KAVELTADISP::ForEachVisibleCursorPixel(Visit visit) {
-    const int32_t bytesPerPixel = frameBitsPerPixel / 8;
-    uint8_t* const screen = primarySurface->Bits();
-    const intptr_t stride = primarySurface->Stride();
-    const CursorSpan span = VisibleSpan(cursorRect, cursorWidth, cursorHeight, screenWidth, screenHeight);
-    for (int64_t y = span.firstRow; y < span.endRow; ++y) {
-        const size_t i = static_cast<size_t>(y - cursorRect.top);
-        uint8_t* const row = screen + static_cast<intptr_t>(y) * stride;
-        for (int64_t x = span.firstColumn; x < span.endColumn; ++x) {
-            const size_t cell = i * static_cast<size_t>(cursorWidth) + static_cast<size_t>(x - cursorRect.left);
-            visit(row + static_cast<intptr_t>(x) * bytesPerPixel, saveUnder + cell * static_cast<size_t>(bytesPerPixel),
-                  cell);
-        }
-    }
+CursorScreen KAVELTADISP::CursorScreenOf() const {
+    return CursorScreen{primarySurface->Bits(), primarySurface->Stride(), screenWidth, screenHeight,
+                        frameBitsPerPixel};
+}
+
+CursorBuffers KAVELTADISP::CursorBuffersOf() const {
+    return CursorBuffers{andMask, xorMask, saveUnder, cursorWidth, cursorHeight};
+}
+
+bool KAVELTADISP::CanDrawCursor() const {
+    return cursorRemoved == 0 && cursorDisabled == 0 && cursorShown == 0 && saveUnder && andMask && xorMask;
+}
+
+// The masks tell which saved pixels go back; the three buffers are allocated
+// and released together, so a save-under never exists without them.
+bool KAVELTADISP::CanEraseCursor() const {
+    return cursorRemoved == 0 && cursorDisabled == 0 && cursorShown == 1 && saveUnder && andMask && xorMask;
 }
 
 void KAVELTADISP::DrawCursor() {
-    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 0 || !saveUnder || !andMask || !xorMask) {
-        return;
-    }
-    const int32_t touched = TouchedBytes(frameBitsPerPixel);
-    ForEachVisibleCursorPixel([&](uint8_t* pixel, uint8_t* saved, size_t cell) {
-        for (int32_t b = 0; b < touched; ++b) {
-            saved[b] = pixel[b];
-            pixel[b] = static_cast<uint8_t>((pixel[b] & andMask[cell]) ^ xorMask[cell]);
-        }
-    });
+    if (!CanDrawCursor()) return;
+    CursorPass(CursorScreenOf(), CursorBuffersOf(), nullptr, &cursorRect);
     cursorShown = 1;
 }
 
 void KAVELTADISP::EraseCursor() {
-    if (cursorRemoved != 0 || cursorDisabled != 0 || cursorShown != 1 || !saveUnder) return;
-    const int32_t touched = TouchedBytes(frameBitsPerPixel);
-    ForEachVisibleCursorPixel([&](uint8_t* pixel, const uint8_t* saved, size_t) {
-        for (int32_t b = 0; b < touched; ++b) pixel[b] = saved[b];
-    });
+    if (!CanEraseCursor()) return;
+    CursorPass(CursorScreenOf(), CursorBuffersOf(), &cursorRect, nullptr);
     cursorShown = 0;
 }
 
@@ -179,15 +140,29 @@ HRESULT KAVELTADISP::SetCursorShape(EngineSurface* mask, EngineSurface* /*colour
 }
 
 HRESULT KAVELTADISP::MoveCursor(int32_t x, int32_t y) {
-    EraseCursor();
-    if (x == -1 && y == -1) return S_OK;
+    if (x == -1 && y == -1) {
+        EraseCursor();
+        return S_OK;
+    }
     // The rectangle is kept in 32 bits as on the device; positions so far out
     // that it wraps give a rectangle with no pixels on the screen.
     const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
-    cursorRect.left = wrap(static_cast<int64_t>(x) - hotSpotX);
-    cursorRect.top = wrap(static_cast<int64_t>(y) - hotSpotY);
-    cursorRect.right = wrap(static_cast<int64_t>(cursorRect.left) + cursorWidth);
-    cursorRect.bottom = wrap(static_cast<int64_t>(cursorRect.top) + cursorHeight);
+    RECTL moved;
+    moved.left = wrap(static_cast<int64_t>(x) - hotSpotX);
+    moved.top = wrap(static_cast<int64_t>(y) - hotSpotY);
+    moved.right = wrap(static_cast<int64_t>(moved.left) + cursorWidth);
+    moved.bottom = wrap(static_cast<int64_t>(moved.top) + cursorHeight);
+
+    // A shown cursor that can be drawn again moves in one pass: erasing it
+    // and drawing it anew would write the pixels under both places twice.
+    if (CanEraseCursor()) {
+        const RECTL leaving = cursorRect;
+        cursorRect = moved;
+        CursorPass(CursorScreenOf(), CursorBuffersOf(), &leaving, &cursorRect);
+        return S_OK;
+    }
+    EraseCursor();
+    cursorRect = moved;
     DrawCursor();
     return S_OK;
 }

@@ -13,8 +13,13 @@ ChannelLayout MakeChannelLayout(USHORT type, ULONG red, ULONG green, ULONG blue)
     return layout;
 }
 
-ChannelLayout BuildChannelLayout(XLATEOBJ* xlate, ULONG which, USHORT type) {
+bool BuildChannelLayout(XLATEOBJ* xlate, ULONG which, USHORT type, ChannelLayout* layout) {
     ULONG masks[3] = {0, 0, 0};
-    if (type == PAL_BITFIELDS) ReadPaletteEntries(xlate, which, 3, masks);
-    return MakeChannelLayout(type, masks[0], masks[1], masks[2]);
+    bool read = true;
+    if (type == PAL_BITFIELDS && !ReadPaletteEntries(xlate, which, 3, masks)) {
+        read = false;
+        masks[0] = masks[1] = masks[2] = 0;
+    }
+    *layout = MakeChannelLayout(type, masks[0], masks[1], masks[2]);
+    return read;
 }

@@ -17,5 +17,6 @@ ChannelLayout MakeChannelLayout(USHORT type, ULONG red, ULONG green, ULONG blue)
 
 // The layout of palette `which` of a translation: the type, and for
 // PAL_BITFIELDS the three masks read from the palette. Other types keep zero
-// masks (shifts of 32).
-ChannelLayout BuildChannelLayout(XLATEOBJ* xlate, ULONG which, USHORT type);
+// masks (shifts of 32). False when the masks cannot be read (the layout then
+// has zero masks).
+bool BuildChannelLayout(XLATEOBJ* xlate, ULONG which, USHORT type, ChannelLayout* layout);

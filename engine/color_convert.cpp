@@ -27,12 +27,19 @@ ULONG LayoutToBgr(const ChannelLayout& s, ULONG v) {
     return (ChannelTopByte(s, 0, v) >> 8) | (ChannelTopByte(s, 1, v) >> 16) | (ChannelTopByte(s, 2, v) >> 24);
 }
 
+// Byte k of a colour as the top byte of the word, the bits below it clear:
+// a channel wider than 8 bits gets zeros in its low bits, as a narrower
+// channel's conversion to 8 bits does, instead of the next byte's bits.
+static inline uint32_t ByteAtTop(ULONG v, int k) { return (v << (24 - 8 * k)) & 0xFF000000u; }
+
 ULONG RgbToLayout(const ChannelLayout& d, ULONG v) {
-    return ChannelFromTop(d, 0, v << 24) | ChannelFromTop(d, 1, v << 16) | ChannelFromTop(d, 2, v << 8);
+    return ChannelFromTop(d, 0, ByteAtTop(v, 0)) | ChannelFromTop(d, 1, ByteAtTop(v, 1)) |
+           ChannelFromTop(d, 2, ByteAtTop(v, 2));
 }
 
 ULONG BgrToLayout(const ChannelLayout& d, ULONG v) {
-    return ChannelFromTop(d, 2, v << 24) | ChannelFromTop(d, 1, v << 16) | ChannelFromTop(d, 0, v << 8);
+    return ChannelFromTop(d, 2, ByteAtTop(v, 0)) | ChannelFromTop(d, 1, ByteAtTop(v, 1)) |
+           ChannelFromTop(d, 0, ByteAtTop(v, 2));
 }
 
 ULONG LayoutToLayout(const ChannelLayout& s, const ChannelLayout& d, ULONG v) {

@@ -6,8 +6,11 @@
 // 23; BGR has red and blue exchanged. A bit-field channel is moved by
 // shifting its mask's top bit to bit 31 and from there down to where it goes,
 // so each channel keeps its most significant bits; nothing is rounded or
-// replicated. Every shift is a logical 32-bit shift that gives 0 at 32 or
-// more.
+// replicated. A channel wider than 8 bits gives its top 8 bits to an RGB or
+// BGR byte, and takes a byte into its top 8 bits with the bits below them 0,
+// as a wider channel of another bit-field layout takes a narrower one: no
+// channel reaches into a neighbour's bits. Every shift is a logical 32-bit
+// shift that gives 0 at 32 or more.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,11 @@ extern LruCache indexTableCache;
 // slot is recycled by a later set-up of the same kind. A translation whose
 // iUniq is 0 has no identity: it is built afresh into a spare entry each time,
 // as is everything when the caches could not be created.
-void SetupColorTranslation(XLATEOBJ* xlate, void** converterState, ConvertFunction* convertFunction,
+//
+// False, with all three outputs empty, when the translation needs a palette
+// that cannot be read: a translation that cannot be built. Its cache entry
+// is built again at the next set-up of the same identity.
+bool SetupColorTranslation(XLATEOBJ* xlate, void** converterState, ConvertFunction* convertFunction,
                            ULONG** lookupTable);
 
 // Creates the bit-field converter, nearest-colour, to-mono and index-table

@@ -4,23 +4,34 @@
 #include "engine/palette_reader.h"
 #include "engine/realize_color.h"
 
-void BuildIndexTable(IndexTable* table, XLATEOBJ* xlate) {
+namespace {
+
+bool Failed(IndexTable* table) {
+    for (ULONG& value : table->values) value = 0;
+    return false;
+}
+
+}  // namespace
+
+bool BuildIndexTable(IndexTable* table, XLATEOBJ* xlate) {
     // The source palette's RGB colours go straight into the table, to be
     // translated in place.
-    const ULONG count = ReadPalette(xlate, XO_SRCPALETTE, maxPaletteEntries, table->values);
+    ULONG count = 0;
+    if (!ReadPalette(xlate, XO_SRCPALETTE, maxPaletteEntries, table->values, &count)) return Failed(table);
     // Pixel values past the source palette have no colour: they translate to
     // 0, never to what an earlier translation left in this entry.
     for (ULONG i = count; i < maxPaletteEntries; ++i) table->values[i] = 0;
 
     if (xlate->iDstType == PAL_INDEXED) {
         ULONG palette[maxPaletteEntries];
-        const ULONG paletteCount = ReadPalette(xlate, XO_DESTPALETTE, maxPaletteEntries, palette);
+        ULONG paletteCount = 0;
+        if (!ReadPalette(xlate, XO_DESTPALETTE, maxPaletteEntries, palette, &paletteCount)) return Failed(table);
         for (ULONG i = 0; i < count; ++i)
             table->values[i] = DrvRealizeColor(PAL_INDEXED, paletteCount, palette, table->values[i]);
-        return;
+        return true;
     }
 
-    table->destination = BuildChannelLayout(xlate, XO_DESTPALETTE, xlate->iDstType);
+    if (!BuildChannelLayout(xlate, XO_DESTPALETTE, xlate->iDstType, &table->destination)) return Failed(table);
     switch (xlate->iDstType) {
     case PAL_BITFIELDS:
         for (ULONG i = 0; i < count; ++i) table->values[i] = RgbToLayout(table->destination, table->values[i]);
@@ -31,4 +42,5 @@ void BuildIndexTable(IndexTable* table, XLATEOBJ* xlate) {
     default:  // PAL_RGB: the colours as they are
         break;
     }
+    return true;
 }

@@ -12,5 +12,6 @@ struct IndexTable {
 
 // Fills the table for a translation whose source is indexed: each source
 // palette entry (up to 256) translated to the destination's type. Values past
-// the source palette's length are 0.
-void BuildIndexTable(IndexTable* table, XLATEOBJ* xlate);
+// the source palette's length are 0. False when a palette cannot be read
+// (the table then holds zeros).
+bool BuildIndexTable(IndexTable* table, XLATEOBJ* xlate);

@@ -3,13 +3,15 @@
 #include "engine/color_convert.h"
 #include "engine/palette_reader.h"
 
-void BuildNearestColourMap(NearestColourMap* map, XLATEOBJ* xlate) {
-    map->sourceLayout = BuildChannelLayout(xlate, XO_SRCPALETTE, xlate->iSrcType);
-    const ULONG count = ReadPalette(xlate, XO_DESTPALETTE, maxPaletteEntries, map->colours);
-    SortIntoBuckets(map, count);
+bool BuildNearestColourMap(NearestColourMap* map, XLATEOBJ* xlate) {
+    ULONG count = 0;
+    const bool read = BuildChannelLayout(xlate, XO_SRCPALETTE, xlate->iSrcType, &map->sourceLayout) &&
+                      ReadPalette(xlate, XO_DESTPALETTE, maxPaletteEntries, map->colours, &count);
+    SortIntoBuckets(map, read ? count : 0);
     // 0xFFFFFFFF marks the slots as empty; the cache also knows they are not
     // filled, so a source value of 0xFFFFFFFF is never answered from them.
     map->recent.Clear(0xFFFFFFFFu);
+    return read;
 }
 
 void SortIntoBuckets(NearestColourMap* map, uint32_t count) {

@@ -32,8 +32,9 @@ constexpr uint32_t BrightnessKey(ULONG rgb) {
 
 // Builds the map for a translation whose source is not indexed and whose
 // destination is: the source layout, the destination palette (cut to 256
-// entries) and its buckets. Empties `recent` (which keeps its arrays).
-void BuildNearestColourMap(NearestColourMap* map, XLATEOBJ* xlate);
+// entries) and its buckets. Empties `recent` (which keeps its arrays). False
+// when a palette cannot be read (the map then holds no entries).
+bool BuildNearestColourMap(NearestColourMap* map, XLATEOBJ* xlate);
 
 // Sorts `count` (at most 256) colours already in map->colours into the
 // brightness buckets. With no colours every bucket is empty and every look-up

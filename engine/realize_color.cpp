@@ -36,8 +36,10 @@ ULONG DrvRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
     }
     case PAL_BITFIELDS:
         return CombineMasks(count, entries, [rgb](ULONG mask, ULONG k) {
-            // Byte k to the top of the word, then down to the mask's top bit.
-            return mask & ShiftRight(ShiftLeft(rgb, 24 - 8 * k), 32 - BitLength(mask));
+            // Byte k to the top of the word, then down to the mask's top bit;
+            // the bits of a wider channel below those 8 are left clear, not
+            // taken from the next byte.
+            return mask & ShiftRight(ShiftLeft(rgb, 24 - 8 * k) & 0xFF000000u, 32 - BitLength(mask));
         });
     case PAL_RGB: return rgb;
     case PAL_BGR: return SwapRedAndBlue(rgb);

@@ -40,5 +40,5 @@ reader="$root/build/fuzz/fuzz/kdx-fuzz-trace-reader"
 rm -rf "$work/reader-corpus"
 mkdir -p "$work/reader-corpus"
 if compgen -G "$root/fuzz/trace-corpus/*" > /dev/null; then cp "$root"/fuzz/trace-corpus/* "$work/reader-corpus/"; fi
-"$reader" -max_total_time="${KDX_FUZZ_READER_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+"$reader" -max_total_time="${KDX_FUZZ_READER_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 -malloc_limit_mb=128 \
   -print_final_stats=1 -artifact_prefix="$work/findings/reader-" "${parallel[@]}" "$work/reader-corpus"

@@ -79,8 +79,7 @@ void Brush::Unrealize() {
     brush_.pvRbrush = nullptr;
 }
 
-void* Brush::Allocate(ULONG bytes) {
-    // A new realization for the target's format replaces the one it had.
+void Brush::FreeForTargetFormat() {
     const ULONG format = TargetFormat();
     for (size_t i = 0; i < realizations_.size(); ++i) {
         if (realizations_[i].format == format) {
@@ -89,6 +88,12 @@ void* Brush::Allocate(ULONG bytes) {
         }
     }
     brush_.pvRbrush = nullptr;
+}
+
+void* Brush::Allocate(ULONG bytes) {
+    // A new realization for the target's format replaces the one it had.
+    FreeForTargetFormat();
+    const ULONG format = TargetFormat();
     if (bytes > maxRealizationBytes) return nullptr;
     const size_t total = guardBytes * 2 + bytes;
     std::unique_ptr<uint8_t[]> memory(new (std::nothrow) uint8_t[total]);
@@ -99,6 +104,8 @@ void* Brush::Allocate(ULONG bytes) {
     return realizations_.back().Pixels();
 }
 
+void Brush::DropFailedRealization() { FreeForTargetFormat(); }
+
 void* Brush::GetRealization() {
     if (brush_.pvRbrush) return brush_.pvRbrush;
     // A solid brush has no pattern to realize.
@@ -108,7 +115,10 @@ void* Brush::GetRealization() {
     SURFOBJ* target = RealizationTarget();
     ++realizeCalls_;
     const BOOL ok = realize(&brush_, target, pattern_, nullptr, translation_ ? translation_->Record() : nullptr, 0);
-    if (!ok) return nullptr;
+    if (!ok) {
+        DropFailedRealization();
+        return nullptr;
+    }
     brush_.pvRbrush = Realization();
     return brush_.pvRbrush;
 }

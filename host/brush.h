@@ -4,7 +4,7 @@
 // business: when it asks for it (BRUSHOBJ_pvGetRbrush) the brush calls the
 // driver's DrvRealizeBrush(brush, target, pattern, null, translation, 0),
 // which obtains memory from the brush (BRUSHOBJ_pvAllocRbrush) and fills it;
-// on success that memory becomes pvRbrush.
+// on success that memory becomes pvRbrush, on failure it is freed.
 //
 // The realization memory belongs to the brush: it is freed when the brush is
 // destroyed, unrealized or realized again. It carries guard bands like a
@@ -64,6 +64,10 @@ public:
     // What the two brush callbacks do.
     void* Allocate(ULONG bytes);
     void* GetRealization();
+    // What the subsystem does when DrvRealizeBrush fails: the memory it
+    // handed out for the current target's format is freed, so no later call
+    // is given a realization that was never finished.
+    void DropFailedRealization();
 
 private:
     static constexpr size_t guardBytes = 64;
@@ -82,6 +86,8 @@ private:
     ULONG TargetFormat() const;
     Realized* ForTargetFormat();
     const Realized* ForTargetFormat() const;
+    // Frees the realization for the target's format; pvRbrush becomes null.
+    void FreeForTargetFormat();
 
     BRUSHOBJ brush_;
     SURFOBJ* pattern_ = nullptr;

@@ -306,11 +306,12 @@ bool Display::CheckDestination(Entry entry, const RECTL& rect) {
                   "the destination rectangle " + DescribeArea(AreaOf(rect)) + " is too large for 32-bit coordinates");
 }
 
-bool Display::CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area) {
+bool Display::CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area,
+                        const std::string& note) {
     if (!surface || Contains(SurfaceArea(*surface), area)) return true;
     const std::string name = AreaName(reason);
     return Refuse(entry, reason, area, surface,
-                  "the " + name + " area " + DescribeArea(area) + " is not inside the " + name + " surface (" +
+                  "the " + name + " area " + DescribeArea(area) + note + " is not inside the " + name + " surface (" +
                       std::to_string(surface->sizlBitmap.cx) + " x " + std::to_string(surface->sizlBitmap.cy) + ")");
 }
 
@@ -329,9 +330,14 @@ bool Display::CheckBlit(Entry entry, const SURFOBJ* target, const SURFOBJ* sourc
     if (RopUsesSource(rop4) && sourceArea && !CheckArea(entry, CallRefusal::Reason::Source, source, *sourceArea))
         return false;
     if (RopUsesMask(rop4)) {
-        // Without a mask point the mask area is the source area.
-        const Area maskArea = maskPoint ? AreaAt(maskPoint, *destRect) : sourceArea ? *sourceArea : Area{};
-        if (!CheckArea(entry, CallRefusal::Reason::Mask, mask, maskArea)) return false;
+        const Area maskArea = MaskArea(maskPoint, *destRect, sourceArea, rop4);
+        // A stretch reads the mask at the source's size; say so where that
+        // is not the destination's.
+        const Area dest = AreaOf(*destRect);
+        const bool sourceSized = maskPoint && (maskArea.Width() != dest.Width() || maskArea.Height() != dest.Height());
+        if (!CheckArea(entry, CallRefusal::Reason::Mask, mask, maskArea,
+                       sourceSized ? " (the source's size, at the mask point)" : ""))
+            return false;
     }
     clip = ClipToTarget(target, AreaOf(*destRect), clip, holder);
     return true;
@@ -382,7 +388,9 @@ BOOL Display::DrvRealizeBrush(Brush* brush, SurfaceRef target, SurfaceRef patter
     if (!f) return 0;
     SURFOBJ* t = Prepare(target);
     BRUSHOBJ* b = Prepare(brush, t);
-    return f(b, t, Prepare(pattern), Prepare(mask), RecordOf(translation), hatch);
+    const BOOL realized = f(b, t, Prepare(pattern), Prepare(mask), RecordOf(translation), hatch);
+    if (!realized && brush) brush->DropFailedRealization();
+    return realized;
 }
 
 BOOL Display::DrvStrokePath(SurfaceRef surface, Path* path, ClipRegion* clip, XFORMOBJ* transform, Brush* brush,

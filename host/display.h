@@ -274,7 +274,9 @@ private:
     bool Refuse(Entry entry, CallRefusal::Reason reason, const Area& area, const SURFOBJ* surface,
                 const std::string& why);
     bool CheckDestination(Entry entry, const RECTL& rect);
-    bool CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area);
+    // `note` follows the area in the message.
+    bool CheckArea(Entry entry, CallRefusal::Reason reason, const SURFOBJ* surface, const Area& area,
+                   const std::string& note = "");
     ClipRegion* ClipToTarget(const SURFOBJ* target, const Area& extent, ClipRegion* clip,
                              std::unique_ptr<ClipRegion>& holder) const;
     // The checks of the blits: destination size, source and mask areas,

@@ -49,12 +49,17 @@ F Resolve(void* handle, const char* name, std::string& missing) {
 
 }  // namespace
 
+std::string DriverLibrary::BesidePlatformLibrary(const std::string& fileName) {
+    const std::string folder = PlatformLibraryFolder();
+    if (!folder.empty() && IsFile(folder + "/" + fileName)) return folder + "/" + fileName;
+    return {};
+}
+
 std::string DriverLibrary::DefaultPath() {
     const char* fromEnvironment = std::getenv("KDX_DRIVER");
     if (fromEnvironment && *fromEnvironment) return fromEnvironment;
-    const std::string folder = PlatformLibraryFolder();
-    if (!folder.empty() && IsFile(folder + "/" KDX_DRIVER_FILE_NAME)) return folder + "/" KDX_DRIVER_FILE_NAME;
-    return KDX_DRIVER_PATH;
+    const std::string installed = BesidePlatformLibrary(KDX_DRIVER_FILE_NAME);
+    return installed.empty() ? KDX_DRIVER_PATH : installed;
 }
 
 bool DriverLibrary::IsResident(const std::string& path) {

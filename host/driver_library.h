@@ -27,6 +27,10 @@ public:
     // empty; otherwise the libkdxdisp.so beside the platform library in use,
     // where an installed kit has it; otherwise the libkdxdisp.so of the build.
     static std::string DefaultPath();
+    // The file `fileName` in the folder of the platform library this process
+    // uses, where an installed kit keeps its libraries; "" when there is no
+    // such file.
+    static std::string BesidePlatformLibrary(const std::string& fileName);
 
     // True while the file at `path` is loaded in this process (dlopen with
     // RTLD_NOLOAD).

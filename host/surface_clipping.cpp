@@ -71,6 +71,12 @@ Area Intersection(const Area& a, const Area& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
+Area MaskArea(const POINTL* maskPoint, const RECTL& destRect, const Area* sourceArea, ROP4 rop4) {
+    if (!maskPoint) return sourceArea ? *sourceArea : Area{};
+    const Area size = RopUsesSource(rop4) && sourceArea ? *sourceArea : AreaOf(destRect);
+    return Area{maskPoint->x, maskPoint->y, maskPoint->x + size.Width(), maskPoint->y + size.Height()};
+}
+
 bool ExtentFitsInLong(const RECTL& rect) {
     const Area area = AreaOf(rect);
     return area.Width() <= INT32_MAX && area.Height() <= INT32_MAX;

@@ -57,6 +57,13 @@ bool ExtentFitsInLong(const RECTL& rect);
 constexpr bool RopUsesSource(ROP4 rop4) { return (((rop4 >> 2) ^ rop4) & 0x3333) != 0; }
 constexpr bool RopUsesMask(ROP4 rop4) { return (((rop4 >> 8) ^ rop4) & 0xFF) != 0; }
 
+// The mask area a blit reads. With a mask point, an area whose top-left
+// corner is the mask point: the size of the source area when the operation
+// reads the source (a stretch walks the mask at the source's scale, like
+// the source), of the destination rectangle otherwise. Without a mask point,
+// the source area (empty when there is none).
+Area MaskArea(const POINTL* maskPoint, const RECTL& destRect, const Area* sourceArea, ROP4 rop4);
+
 // "(0, 134217728) to (8, 134217736)".
 std::string DescribeArea(const Area& area);
 

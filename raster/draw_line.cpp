@@ -8,6 +8,8 @@
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/inner_loops.h"
+#include "raster/line_loops.h"
 #include "raster/memory_access.h"
 #include "raster/pixel_bits.h"
 #include "raster/rop2_masks.h"
@@ -83,9 +85,12 @@ uint32_t LoadWord(const uint8_t* address) { return LoadFrom<uint32_t>(address); 
 
 void StoreWord(uint8_t* address, uint32_t word) { StoreTo<uint32_t>(address, word); }
 
-// 24 bits per pixel: three bytes per pixel, each combined with its pen byte
-// and written back at once.
-HRESULT DrawLine24(const LineParams& p, const PixelOperations& ops) {
+}  // namespace
+
+// Each of the three bytes of a pixel is written back at once.
+HRESULT DrawLine24(DisplayEngine*, const LoopRequest& request) {
+    const LineParams& p = *request.line;
+    const PixelOperations ops = OperationsOfMix(p.mix);
     const OctantSteps& steps = stepsByOctant[p.octant];
     const ptrdiff_t stride = p.dest->stride;
     const ptrdiff_t majorStep = 3 * steps.majorX + stride * steps.majorY;
@@ -116,7 +121,10 @@ HRESULT DrawLine24(const LineParams& p, const PixelOperations& ops) {
 // as aligned 32-bit little-endian words, one cached word at a time. Pixel i of
 // a word occupies the bits mask(i); below 8 bits per pixel the first pixel of
 // each byte is in its most significant bits.
-HRESULT DrawLineWords(const LineParams& p, const PixelOperations& ops, int32_t bpp) {
+HRESULT DrawLineWords(DisplayEngine*, const LoopRequest& request) {
+    const LineParams& p = *request.line;
+    const PixelOperations ops = OperationsOfMix(p.mix);
+    const int32_t bpp = request.bitsPerPixel;
     const int32_t pixelsPerWord = 32 / bpp;
     const uint32_t pixelMask = PixelMask(bpp);
     uint32_t mask[32];
@@ -177,6 +185,8 @@ HRESULT DrawLineWords(const LineParams& p, const PixelOperations& ops, int32_t b
     return S_OK;
 }
 
+namespace {
+
 // Lines whose every pixel uses the same valid raster operation, on 8, 16 and
 // 32 bits per pixel with the pixels aligned in memory: each pixel is read (if
 // the operation needs the destination) and written on its own, which gives
@@ -206,20 +216,40 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         }
         StoreAligned<Pixel>(at, pixel);
     };
+    // Every pixel but the last is followed by the step to the next one; the
+    // last ends the line, so no address beyond it is ever formed. Four
+    // pixels a turn of the loop, so that its count and branch are spent once
+    // for them.
     uint8_t* at = line.at;
+    int32_t steps = line.count - 1;
     if (line.minorDelta == 0) {
-        for (int32_t k = line.count; k > 0; --k, at += line.majorStep) plot(at);
+        for (; steps >= 4; steps -= 4) {
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+            plot(at), at += line.majorStep;
+        }
+        for (; steps > 0; --steps, at += line.majorStep) plot(at);
+        plot(at);
         return;
     }
     int32_t error = line.error;
-    for (int32_t k = line.count;;) {
-        plot(at);
-        if (--k == 0) break;
+    const auto step = [&] {
+        at += line.majorStep;
         error += line.minorDelta;
-        const bool minor = error >= 0;
-        at += line.majorStep + (minor ? line.minorStep : 0);
-        error -= minor ? line.majorDelta : 0;
+        if (error >= 0) {
+            at += line.minorStep;
+            error -= line.majorDelta;
+        }
+    };
+    for (; steps >= 4; steps -= 4) {
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
+        plot(at), step();
     }
+    for (; steps > 0; --steps) plot(at), step();
+    plot(at);
 }
 
 template <typename Pixel>
@@ -234,31 +264,21 @@ void DrawSolidOfDepth(const SolidLine& line, const Rop2Masks& masks, uint32_t so
     }
 }
 
-// Draws the line with the solid loop when it qualifies; false otherwise.
-bool DrawSolidLine(const LineParams& p, int32_t bpp) {
-    if (bpp != 8 && bpp != 16 && bpp != 32) return false;
-    // The raster operation of every pixel: one style bit for all of them.
-    uint32_t code;
+}  // namespace
+
+uint32_t LineOperationOfEveryPixel(const LineParams& p) {
     const uint32_t foreground = p.mix & 0xFFu;
     const uint32_t background = static_cast<uint32_t>(p.mix >> 8);
-    if (foreground == background || p.styleMask == 0) {
-        code = foreground;
-    } else if (p.styleMask == 0xFFFFFFFFu) {
-        code = background;
-    } else {
-        return false;
-    }
-    if (!IsValidRop2(code)) return false;
+    if (foreground == background || p.styleMask == 0) return foreground;
+    if (p.styleMask == 0xFFFFFFFFu) return background;
+    return 0;
+}
+
+HRESULT DrawSolidLine(DisplayEngine*, const LoopRequest& request) {
+    const LineParams& p = *request.line;
+    const int32_t bpp = request.bitsPerPixel;
     const ptrdiff_t bytesPerPixel = bpp / 8;
     const ptrdiff_t stride = p.dest->stride;
-    if ((reinterpret_cast<uintptr_t>(p.dest->bits) | static_cast<uintptr_t>(stride)) % bytesPerPixel != 0) {
-        return false;
-    }
-    if (p.minorDelta != 0 &&
-        (p.minorDelta < 0 || p.minorDelta > p.majorDelta || p.errorTerm >= 0 || p.errorTerm < -p.majorDelta)) {
-        return false;
-    }
-
     const OctantSteps& steps = stepsByOctant[p.octant];
     SolidLine line;
     line.at = p.dest->bits + static_cast<ptrdiff_t>(p.yStart) * stride + static_cast<ptrdiff_t>(p.xStart) * bytesPerPixel;
@@ -268,7 +288,7 @@ bool DrawSolidLine(const LineParams& p, int32_t bpp) {
     line.error = p.errorTerm;
     line.minorDelta = p.minorDelta;
     line.majorDelta = p.majorDelta;
-    const Rop2Masks& masks = rop2MasksByCode[code];
+    const Rop2Masks& masks = rop2MasksByCode[LineOperationOfEveryPixel(p)];
     if (bpp == 8) {
         DrawSolidOfDepth<uint8_t>(line, masks, p.solidColor);
     } else if (bpp == 16) {
@@ -276,10 +296,8 @@ bool DrawSolidLine(const LineParams& p, int32_t bpp) {
     } else {
         DrawSolidOfDepth<uint32_t>(line, masks, p.solidColor);
     }
-    return true;
+    return S_OK;
 }
-
-}  // namespace
 
 HRESULT DrawLine(DisplayEngine* engine, const LineParams* params) {
     if (params == nullptr || params->dest == nullptr) return E_INVALIDARG;
@@ -292,8 +310,8 @@ HRESULT DrawLine(DisplayEngine* engine, const LineParams* params) {
     if (bpp == 0) return E_INVALIDARG;
     if (p.pixelCount <= 0) return S_OK;
 
-    if (DrawSolidLine(p, bpp)) return S_OK;
-    const PixelOperations ops = OperationsOfMix(p.mix);
-    if (bpp == 24) return DrawLine24(p, ops);
-    return DrawLineWords(p, ops, bpp);
+    LoopRequest request{LoopKind::Line};
+    request.line = params;
+    request.bitsPerPixel = bpp;
+    return ChooseInnerLoop(request).draw(engine, request);
 }

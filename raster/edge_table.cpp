@@ -108,6 +108,33 @@ struct XOf {
     int64_t operator()(const Edge* e) const { return e->x; }
 };
 
+// Whether an edge's steps fit 32-bit arithmetic on every row it crosses.
+// After r steps x lies within |startX| + r (|stepX| + 1) (each step adds
+// stepX and a carry of at most one), and the error term, which adds a
+// remainder smaller than the height to a value in (-height, 0], within
+// (-2 height, height); bounds of 2^30 leave room for every sum.
+bool StepsNarrow(const Edge& edge) {
+    constexpr uint64_t bound = uint64_t{1} << 30;
+    const auto magnitude = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+    if (static_cast<uint64_t>(edge.height) >= bound || magnitude(edge.stepX) >= bound) return false;
+    const uint64_t rows = static_cast<uint64_t>(int64_t{edge.endRow} - edge.firstRow);
+    return magnitude(edge.startX) < bound && rows < bound &&
+           magnitude(edge.startX) + rows * (magnitude(edge.stepX) + 1) < bound;
+}
+
+// StepOnce in 32 bits, for an edge whose steps are narrow.
+void StepNarrow(Edge* edge) {
+    int32_t x = static_cast<int32_t>(edge->x) + static_cast<int32_t>(edge->stepX);
+    int32_t error = static_cast<int32_t>(edge->error) + static_cast<int32_t>(edge->stepRemainder);
+    const int32_t height = static_cast<int32_t>(edge->height);
+    const int32_t up = error > 0 ? 1 : 0;
+    const int32_t down = error <= -height ? 1 : 0;
+    x += up - down;
+    error += (down - up) * height;
+    edge->x = x;
+    edge->error = error;
+}
+
 // Both lists hold every edge, ordered by their key; edges with equal keys
 // end up in reverse storage order, as if each had been put in front of the
 // first edge whose key is greater than or equal to its own.
@@ -127,6 +154,8 @@ void BuildLists(EdgeTable* table) {
     while (tail->nextByEnd) tail = tail->nextByEnd;
     table->endRow = tail->endRow;
     table->firstRow = table->startList->firstRow;
+    table->narrowSteps = true;
+    for (int32_t i = 0; i < table->edgeCount; ++i) table->narrowSteps = table->narrowSteps && StepsNarrow(table->edges[i]);
 }
 
 // Puts an edge at its x and error term `rows` rows below its first row, as
@@ -146,10 +175,12 @@ void AdvanceBy(Edge* edge, int64_t rows) {
     edge->error = t - carries * edge->height;
 }
 
-// Pixel column of the first pixel centre at or right of a 28.4 x.
+// Pixel column of the first pixel centre at or right of a 28.4 x, held in
+// 32 bits: columns beyond them lie beyond every clip and surface.
 LONG ColumnAtOrRight(int64_t x) {
     const int64_t column = (x + 15) >> 4;
-    return static_cast<LONG>(std::clamp<int64_t>(column, INT32_MIN, INT32_MAX));
+    if (column == static_cast<LONG>(column)) return static_cast<LONG>(column);
+    return column < 0 ? INT32_MIN : INT32_MAX;
 }
 
 }  // namespace
@@ -163,6 +194,7 @@ void InitEdgeTable(EdgeTable* table, uint32_t n) {
     table->edgeCount = 0;
     table->firstRow = 0;
     table->endRow = 0;
+    table->narrowSteps = false;
     const UINT bytes = EdgeBytes(n);
     if (bytes == 0) return;
     table->edges = static_cast<Edge*>(LocalAlloc(LMEM_FIXED, bytes));
@@ -251,13 +283,22 @@ struct RowSpans {
     int32_t winding = 0;
     int64_t openX = 0;
 
-    // Counts the edge in; the blit function's status when it failed.
+    // Counts the edge in; the blit function's status when it failed. With
+    // narrow steps every x lies well within 32 bits (the table's bounds), so
+    // its column is found in 32-bit arithmetic.
+    template <bool narrow>
     HRESULT Cross(const Edge* edge) {
         if (winding == 0) openX = edge->x;
         winding += edge->direction;
         if (winding != 0) return S_OK;
-        LONG left = ColumnAtOrRight(openX);
-        LONG right = ColumnAtOrRight(edge->x);
+        LONG left, right;
+        if constexpr (narrow) {
+            left = (static_cast<int32_t>(openX) + 15) >> 4;
+            right = (static_cast<int32_t>(edge->x) + 15) >> 4;
+        } else {
+            left = ColumnAtOrRight(openX);
+            right = ColumnAtOrRight(edge->x);
+        }
         if (clip) {
             left = std::max(left, clip->left);
             right = std::min(right, clip->right);
@@ -270,11 +311,12 @@ struct RowSpans {
 };
 
 // Paints the spans of the active list's row and moves the list on to the
-// next row, in one walk along it: drops the edges that end at or above the
-// next row, steps the others, and puts them in order of x together with the
-// edges entering on that row (already in order). Returns the first failing
-// blit status at once (the list is then left unfinished), or E_INVALIDARG
-// when the row's winding does not return to 0.
+// next row: drops the edges that end at or above the next row, steps the
+// others, and puts them in order of x together with the edges entering on
+// that row (already in order). One walk paints and steps; the stepped edges
+// are walked once more only when they left their order or edges enter.
+// Returns the first failing blit status at once (the list is then left
+// unfinished), or E_INVALIDARG when the row's winding does not return to 0.
 //
 // The order is that of a stable sort: equal x keep their order, entering
 // edges in front. Edges that cross between two rows are mostly neighbours, so
@@ -285,7 +327,42 @@ struct RowSpans {
 // came before it, so on equal x the placed edges go first. The edges set
 // aside are sorted, merged with the entering edges (entering first on equal
 // x), and the result is merged into the placed edges in one pass.
+template <bool narrow>
 HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& spans) {
+    // Paint and step, dropping the edges that end: on most rows the edges
+    // that go on are still in order of x afterwards and none enters, and
+    // the row is done.
+    Edge* survivors = nullptr;
+    Edge* last = nullptr;  // the last edge that goes on
+    bool inOrder = true;
+    for (Edge* edge = active; edge; edge = edge->nextActive) {
+        const HRESULT status = spans.Cross<narrow>(edge);
+        if (FAILED(status)) return status;
+        if (edge->endRow <= nextRow) continue;
+        if constexpr (narrow) {
+            StepNarrow(edge);
+        } else {
+            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
+        }
+        if (last) {
+            if constexpr (narrow) {
+                inOrder = inOrder && static_cast<int32_t>(edge->x) >= static_cast<int32_t>(last->x);
+            } else {
+                inOrder = inOrder && edge->x >= last->x;
+            }
+            last->nextActive = edge;
+        } else {
+            survivors = edge;
+        }
+        last = edge;
+    }
+    if (last) last->nextActive = nullptr;
+    if (spans.winding != 0) return E_INVALIDARG;
+    if (inOrder && !entering) {
+        active = survivors;
+        return S_OK;
+    }
+
     Edge* placed = nullptr;
     Edge** placedTail = &placed;
     Edge* aside = nullptr;
@@ -302,29 +379,22 @@ HRESULT PaintAndStep(Edge*& active, int32_t nextRow, Edge* entering, RowSpans& s
         }
     };
     Edge* carried = nullptr;
-    for (Edge* edge = active; edge;) {
-        const HRESULT status = spans.Cross(edge);
-        if (FAILED(status)) return status;
-        // Links are rewritten as the edges are placed; those of edges that
-        // end here are never followed again.
+    for (Edge* edge = survivors; edge;) {
+        // Links are rewritten as the edges are placed.
         Edge* const next = edge->nextActive;
-        if (edge->endRow > nextRow) {
-            StepOnce(edge->x, edge->error, edge->stepX, edge->stepRemainder, edge->height);
-            if (!carried) {
-                carried = edge;
-            } else if (carried->x > edge->x) {
-                place(edge);
-            } else {
-                place(carried);
-                carried = edge;
-            }
+        if (!carried) {
+            carried = edge;
+        } else if (carried->x > edge->x) {
+            place(edge);
+        } else {
+            place(carried);
+            carried = edge;
         }
         edge = next;
     }
     if (carried) place(carried);
     *placedTail = nullptr;
     *asideTail = nullptr;
-    if (spans.winding != 0) return E_INVALIDARG;
 
     if (aside) entering = MergeLists<&Edge::nextActive>(entering, SortList<&Edge::nextActive>(aside, XOf{}), XOf{});
     if (!entering) {
@@ -393,13 +463,18 @@ HRESULT PaintRows(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayE
         RowSpans spans{blit, engine, clip, &span};
         Edge* const entering =
             starting && starting->firstRow <= row + 1 ? EdgesStartingOn(starting, row + 1) : nullptr;
-        const HRESULT status = PaintAndStep(active, row + 1, entering, spans);
+        const HRESULT status = table->narrowSteps ? PaintAndStep<true>(active, row + 1, entering, spans)
+                                                  : PaintAndStep<false>(active, row + 1, entering, spans);
         if (FAILED(status)) return status;
     }
     return S_OK;
 }
 
 }  // namespace
+
+void LinkEdgeLists(EdgeTable* table) {
+    if (table->edgeCount >= 1 && !table->startList) BuildLists(table);
+}
 
 HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine) {
     // Every span is drawn through the record with its destination rectangle

@@ -38,6 +38,9 @@ struct EdgeTable {
     int32_t edgeCount;
     int32_t firstRow;
     int32_t endRow;
+    // Every edge's x and error term stay within 32 bits on all its rows, so
+    // that its steps may be taken in 32-bit arithmetic; set with the lists.
+    bool narrowSteps;
 };
 
 // Edges the table grows by when it is full.
@@ -56,3 +59,8 @@ HRESULT AddEdge(EdgeTable* table, FIX x0, FIX y0, FIX x1, FIX y1);
 // inside clip when one is given. 0, the first failing blit status, or
 // E_INVALIDARG when a row's winding does not return to 0.
 HRESULT FillEdges(EdgeTable* table, BltParams* blit, const RECTL* clip, DisplayEngine* engine);
+
+// Links the edges into the table's two ordered lists, as the first FillEdges
+// does, so that the table's firstRow and endRow are known; nothing when they
+// are linked already or the table holds no edge.
+void LinkEdgeLists(EdgeTable* table);

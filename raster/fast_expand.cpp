@@ -3,10 +3,9 @@
 // lookupTable[i] when there is a table, then convertFunction(converterState,
 // entry) when there is a function. The destination receives the entry's low
 // 8 or 16 bits. Rows run top-down and pixels left to right.
-#include <algorithm>
-
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
+#include "raster/row_parts.h"
 
 namespace {
 
@@ -24,72 +23,57 @@ struct ColorTable {
     }
 };
 
-// A 1-bit source row starting at column x0 is taken in three parts: the
-// (-x0) mod 8 pixels left in the low bits of the first byte, whole bytes of
-// eight pixels (bit 7 first), and the fewer than eight pixels left over in
-// the high bits of the byte after them.
-template <typename Pixel>
-HRESULT Expand1(const BltParams& params) {
+// A source row is split at its bytes (raster/row_parts.h): a 1-bit row
+// starting at column x0 takes the (-x0) mod 8 pixels left in the low bits
+// of its first byte, then whole bytes of eight pixels (bit 7 first), then
+// the fewer than eight pixels left over in the high bits of the byte after
+// them; a 4-bit row starting at an odd column begins with the low nibble of
+// its first byte. Within a byte the first pixel is in its most significant
+// bits.
+template <typename Pixel, int32_t bitsPerPixel>
+HRESULT Expand(const BltParams& params) {
+    constexpr int32_t pixelsPerByte = 8 / bitsPerPixel;
+    constexpr uint32_t pixelMask = (1u << bitsPerPixel) - 1;
     const RECTL& destRect = *params.destRect;
     const RECTL& sourceRect = *params.sourceRect;
     const RectSize size = SizeOf(destRect);
-    const ColorTable<Pixel, 2> table(params);
-    const int32_t firstBit = sourceRect.left & 7;
-    const int32_t lead = std::min((8 - firstBit) & 7, size.width);
-    const int32_t wholeBytes = (size.width - lead) >> 3;
-    const int32_t tail = (size.width - lead) & 7;
+    const ColorTable<Pixel, 1 << bitsPerPixel> table(params);
+    const int32_t phase = sourceRect.left & (pixelsPerByte - 1);  // the first pixel's place in its byte
+    const RowParts parts = SplitRow(phase, pixelsPerByte, size.width);
+    const int32_t firstByteOfGroups = parts.head > 0 ? 1 : 0;
     for (int32_t row = 0; row < size.rows; ++row) {
-        const uint8_t* s = PackedRow(params.source, sourceRect.left, sourceRect.top + row, 1);
-        uint8_t* d = PixelRow(params.dest, destRect.left, destRect.top + row, sizeof(Pixel));
-        if (lead > 0) {
-            const uint32_t bits = *s++;
-            for (int32_t i = 0; i < lead; ++i, d += sizeof(Pixel))
-                StorePixel<Pixel>(d, table.entries[(bits >> (7 - firstBit - i)) & 1]);
-        }
-        for (int32_t n = 0; n < wholeBytes; ++n) {
-            const uint32_t bits = *s++;
-            for (int32_t bit = 7; bit >= 0; --bit, d += sizeof(Pixel))
-                StorePixel<Pixel>(d, table.entries[(bits >> bit) & 1]);
-        }
-        if (tail > 0) {
-            const uint32_t bits = *s;
-            for (int32_t i = 0; i < tail; ++i, d += sizeof(Pixel))
-                StorePixel<Pixel>(d, table.entries[(bits >> (7 - i)) & 1]);
-        }
-    }
-    return S_OK;
-}
-
-// A 4-bit source row starting at an odd column begins with the low nibble of
-// its first byte; at an even column, with the high nibble.
-template <typename Pixel>
-HRESULT Expand4(const BltParams& params) {
-    const RECTL& destRect = *params.destRect;
-    const RECTL& sourceRect = *params.sourceRect;
-    const RectSize size = SizeOf(destRect);
-    const ColorTable<Pixel, 16> table(params);
-    const bool startsLow = (sourceRect.left & 1) != 0;
-    for (int32_t row = 0; row < size.rows; ++row) {
-        const uint8_t* s = PackedRow(params.source, sourceRect.left, sourceRect.top + row, 4);
-        uint8_t* d = PixelRow(params.dest, destRect.left, destRect.top + row, sizeof(Pixel));
-        int32_t left = size.width;
-        if (startsLow && left > 0) {
-            StorePixel<Pixel>(d, table.entries[*s++ & 0x0F]);
-            d += sizeof(Pixel);
-            --left;
-        }
-        for (; left >= 2; left -= 2, ++s, d += 2 * sizeof(Pixel)) {
-            StorePixel<Pixel>(d, table.entries[*s >> 4]);
-            StorePixel<Pixel>(d + sizeof(Pixel), table.entries[*s & 0x0F]);
-        }
-        if (left > 0) StorePixel<Pixel>(d, table.entries[*s >> 4]);
+        const uint8_t* const s = PackedRow(params.source, sourceRect.left, sourceRect.top + row, bitsPerPixel);
+        uint8_t* const d = PixelRow(params.dest, destRect.left, destRect.top + row, sizeof(Pixel));
+        WalkRow(
+            parts,
+            [&](int32_t first, int32_t n) {
+                // The head from the first pixel's place in the first byte on,
+                // the tail from the first pixel of the byte after the whole
+                // ones.
+                const bool head = first == 0 && parts.head > 0;
+                const uint32_t bits = head ? s[0] : s[firstByteOfGroups + parts.groups];
+                int32_t index = head ? phase : 0;
+                for (uint8_t* at = d + first * int32_t{sizeof(Pixel)}; n > 0; --n, ++index, at += sizeof(Pixel)) {
+                    const int32_t shift = 8 - bitsPerPixel * (index + 1);
+                    StorePixel<Pixel>(at, table.entries[(bits >> shift) & pixelMask]);
+                }
+            },
+            [&](int32_t first, int32_t bytes) {
+                const uint8_t* byte = s + firstByteOfGroups;
+                uint8_t* at = d + first * int32_t{sizeof(Pixel)};
+                for (; bytes > 0; --bytes, ++byte) {
+                    const uint32_t bits = *byte;
+                    for (int32_t shift = 8 - bitsPerPixel; shift >= 0; shift -= bitsPerPixel, at += sizeof(Pixel))
+                        StorePixel<Pixel>(at, table.entries[(bits >> shift) & pixelMask]);
+                }
+            });
     }
     return S_OK;
 }
 
 }  // namespace
 
-HRESULT Expand1To8(DisplayEngine*, BltParams* params) { return Expand1<uint8_t>(*params); }
-HRESULT Expand1To16(DisplayEngine*, BltParams* params) { return Expand1<uint16_t>(*params); }
-HRESULT Expand4To8(DisplayEngine*, BltParams* params) { return Expand4<uint8_t>(*params); }
-HRESULT Expand4To16(DisplayEngine*, BltParams* params) { return Expand4<uint16_t>(*params); }
+HRESULT Expand1To8(DisplayEngine*, BltParams* params) { return Expand<uint8_t, 1>(*params); }
+HRESULT Expand1To16(DisplayEngine*, BltParams* params) { return Expand<uint16_t, 1>(*params); }
+HRESULT Expand4To8(DisplayEngine*, BltParams* params) { return Expand<uint8_t, 4>(*params); }
+HRESULT Expand4To16(DisplayEngine*, BltParams* params) { return Expand<uint16_t, 4>(*params); }

@@ -3,10 +3,10 @@
 // with cx0 = (left - ox) mod w, where (ox, oy) is the brush origin and the
 // remainders are taken into [0, w) and [0, h) also for negative operands.
 #include <algorithm>
-#include <cstring>
 
 #include "raster/fast_blits.h"
 #include "raster/fast_rows.h"
+#include "raster/word_runs.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void ForEachPatternRow(const BltParams& params, RowOp rowOp) {
 
 }  // namespace
 
-// Each row is assembled from block copies of the brush row: a leading run
+// Each row is assembled from block copies (raster/word_runs.h) of the brush
+// row: a leading run
 // from column cx0 to the end of the brush row (or the end of the rectangle),
 // then whole brush rows, then a tail shorter than a brush row.
 HRESULT CopyPattern8(DisplayEngine*, BltParams* params) {
@@ -56,13 +57,13 @@ HRESULT CopyPattern8(DisplayEngine*, BltParams* params) {
                                   int32_t brushWidth) {
         if (firstColumn != 0) {
             const int32_t lead = std::min(brushWidth - firstColumn, left);
-            std::memcpy(at, pattern + firstColumn, static_cast<size_t>(lead));
+            MovePixels<uint8_t>(at, pattern + firstColumn, lead);
             at += lead;
             left -= lead;
         }
         for (; left >= brushWidth; left -= brushWidth, at += brushWidth)
-            std::memcpy(at, pattern, static_cast<size_t>(brushWidth));
-        if (left > 0) std::memcpy(at, pattern, static_cast<size_t>(left));
+            MovePixels<uint8_t>(at, pattern, brushWidth);
+        if (left > 0) MovePixels<uint8_t>(at, pattern, left);
     });
     return S_OK;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t coverageRows = 16;
+constexpr uint32_t coverageRows = 16;  // row k for coverage k; rows 0 and 15 are not used
 constexpr uint32_t maxFieldBits = 8;
 constexpr uint32_t maxRowSize = 3 << maxFieldBits;
 
@@ -82,10 +82,6 @@ bool PrepareGammaBlendTable(uint32_t text, int64_t pixels, GammaBlendLookup* loo
     for (int c = 0; c < 3; ++c) {
         const uint32_t count = made.fieldMask[c] + 1;
         uint16_t* const entries = table.entries + made.rowOffset[c];
-        for (uint32_t field = 0; field < count; ++field) {
-            entries[field] = static_cast<uint16_t>(field << made.fieldShift[c]);  // uncovered: the pixel's own bits
-            entries[15 * made.rowSize + field] = static_cast<uint16_t>(text & masks[c]);  // fully covered
-        }
         for (uint32_t k = 1; k < 15; ++k) BlendChannelGamma(c, k, made.fieldShift[c], count, entries + k * made.rowSize);
     }
     table.text = text;

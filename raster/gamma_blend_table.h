@@ -1,15 +1,25 @@
 // The per-channel glyph blend of one text colour, looked up instead of
-// computed: for every coverage k and every value of a channel's field, the
-// channel's bits of the result. Rows 1 to 14 are made by the blend itself
-// (BlendChannelGamma), so a lookup gives exactly what BlendPixelGamma gives;
-// row 0 holds the pixel's own bits and row 15 the text colour's, so that a
-// loop may look every pixel up without a branch on its coverage when the
-// three masks together cover the whole pixel.
+// computed: for every coverage k from 1 to 14 and every value of a channel's
+// field, the channel's bits of the result. The rows are made by the blend
+// itself (BlendChannelGamma), so a lookup gives exactly what BlendPixelGamma
+// gives. (Uncovered and fully covered pixels need no lookup: the first are
+// left, the second take the text colour.)
 #pragma once
 
 #include <cstdint>
 
 #include "raster/gamma_blend.h"
+
+// The blend of one pixel looked up in the row of its coverage: the OR of
+// each channel's entry for the pixel's field of that channel. The layout
+// says where the fields sit in a pixel and where each channel's entries
+// start in a row: a GammaBlendLookup, or a layout fixed at compile time.
+template <typename Layout>
+inline uint32_t BlendFromRow(const uint16_t* row, const Layout& layout, uint32_t pixel) {
+    return row[layout.rowOffset[0] + ((pixel >> layout.fieldShift[0]) & layout.fieldMask[0])] |
+           row[layout.rowOffset[1] + ((pixel >> layout.fieldShift[1]) & layout.fieldMask[1])] |
+           row[layout.rowOffset[2] + ((pixel >> layout.fieldShift[2]) & layout.fieldMask[2])];
+}
 
 // What a blit needs to look blends up: where each channel's field sits in a
 // pixel and where its entries start in a row of the table.
@@ -20,13 +30,26 @@ struct GammaBlendLookup {
     uint32_t fieldMask[3];
     uint32_t rowOffset[3];  // the first entry of channel c within a row
 
-    // BlendPixelGamma(pixel, k) for coverage 1 to 14; for 0 the pixel and
-    // for 15 the text colour, each cut to the masks.
-    uint32_t Blend(uint32_t pixel, uint32_t k) const {
-        const uint16_t* row = entries + k * rowSize;
-        return row[rowOffset[0] + ((pixel >> fieldShift[0]) & fieldMask[0])] |
-               row[rowOffset[1] + ((pixel >> fieldShift[1]) & fieldMask[1])] |
-               row[rowOffset[2] + ((pixel >> fieldShift[2]) & fieldMask[2])];
+    const uint16_t* Row(uint32_t k) const { return entries + k * rowSize; }
+
+    // BlendPixelGamma(pixel, k) for coverage 1 to 14.
+    uint32_t Blend(uint32_t pixel, uint32_t k) const { return BlendFromRow(Row(k), *this, pixel); }
+};
+
+// The layout of the screen's 5-6-5 pixels, fixed, so that a loop for it
+// shifts and masks by constants.
+struct Rgb565BlendLayout {
+    static constexpr uint32_t rowSize = 32 + 64 + 32;
+    static constexpr uint32_t fieldShift[3] = {11, 5, 0};
+    static constexpr uint32_t fieldMask[3] = {31, 63, 31};
+    static constexpr uint32_t rowOffset[3] = {0, 32, 96};
+
+    static bool Matches(const GammaBlendLookup& lookup) {
+        for (int c = 0; c < 3; ++c)
+            if (lookup.fieldShift[c] != fieldShift[c] || lookup.fieldMask[c] != fieldMask[c] ||
+                lookup.rowOffset[c] != rowOffset[c])
+                return false;
+        return lookup.rowSize == rowSize;
     }
 };
 

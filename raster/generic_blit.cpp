@@ -5,27 +5,18 @@
 
 #include "engine/display_engine.h"
 #include "engine/engine_surface.h"
+#include "raster/blit_walk.h"
 #include "raster/destination_cursor.h"
 #include "raster/fast_rows.h"
-#include "raster/fast_stretch.h"
+#include "raster/inner_loops.h"
 #include "raster/pattern_cursor.h"
 #include "raster/pixel_cursor.h"
 #include "raster/rop3.h"
-#include "raster/rop3_rows.h"
 #include "raster/stretch.h"
 
 namespace {
 
 bool Drawable(const EngineSurface& surface) { return BitsPerPixel(surface.format) > 0; }
-
-// The first column walked, after skipping `skip` pixels: from the left edge
-// walking right, from the last column walking left. Rows likewise.
-int64_t FirstColumn(const RECTL& rect, bool leftToRight, int64_t skip) {
-    return leftToRight ? int64_t{rect.left} + skip : int64_t{rect.right} - 1 - skip;
-}
-int64_t FirstRow(const RECTL& rect, bool topToBottom, int64_t skip) {
-    return topToBottom ? int64_t{rect.top} + skip : int64_t{rect.bottom} - 1 - skip;
-}
 
 // Source pixel value to destination format: the table first, then the
 // function on its result.
@@ -36,16 +27,101 @@ uint32_t Translate(const BltParams& record, uint32_t raw) {
     return value;
 }
 
-// A same-format copy between 16-bit surfaces, the stretch the panel sees
-// most, which the specialised stretch loop can draw.
-bool IsPlainCopy16(const BltParams& record) {
-    return (record.rop4 & 0xFFFF) == 0xCCCC && !(record.flags & BltTransparent) && record.source && !record.mask &&
-           !record.lookupTable && !record.convertFunction && record.dest->format == Format16Bpp &&
-           record.source->format == Format16Bpp;
+}  // namespace
+
+bool PrepareBlitWalk(DisplayEngine* engine, const BltParams& record, BlitWalk& walk, HRESULT& status) {
+    status = S_OK;
+    const EngineSurface* dest = record.dest;
+    const EngineSurface* source = record.source;
+    const EngineSurface* mask = record.mask;
+    const EngineSurface* brush = record.brush;
+
+    // Surfaces without a pixel depth (FormatNone, FormatRunLength), operands
+    // without their rectangle and empty brushes cannot be walked.
+    status = E_INVALIDARG;
+    if (!dest || !record.destRect || !Drawable(*dest)) return false;
+    if (source && (!record.sourceRect || !Drawable(*source))) return false;
+    if (mask && (!record.maskRect || !Drawable(*mask))) return false;
+    if (brush && (!Drawable(*brush) || brush->width <= 0 || brush->height <= 0)) return false;
+    status = S_OK;
+
+    if (engine && (dest->needsSync || (source && source->needsSync) || (mask && mask->needsSync))) {
+        engine->SyncBeforeAccess();
+    }
+
+    // An inverted destination rectangle mirrors the image: only the
+    // destination walks against the record's directions.
+    walk.leftToRight = record.leftToRight != 0;
+    walk.topToBottom = record.topToBottom != 0;
+    walk.destLeftToRight = walk.leftToRight;
+    walk.destTopToBottom = walk.topToBottom;
+    RECTL& area = walk.area;
+    area = *record.destRect;
+    int64_t width = int64_t{area.right} - area.left;
+    int64_t height = int64_t{area.bottom} - area.top;
+    if (width < 0) {
+        std::swap(area.left, area.right);
+        width = -width;
+        walk.destLeftToRight = !walk.destLeftToRight;
+    }
+    if (height < 0) {
+        std::swap(area.top, area.bottom);
+        height = -height;
+        walk.destTopToBottom = !walk.destTopToBottom;
+    }
+
+    // Stretching and clipping. The destination pixels and rows cut off by the
+    // clip at the start of the walk still consume source pixels and rows, so
+    // the drawn part equals that part of the unclipped stretch.
+    walk.horizontal = StretchAxis();
+    walk.vertical = StretchAxis();
+    walk.drawn = area;
+    walk.sourceSkipX = 0;
+    walk.sourceSkipY = 0;
+    walk.cutX = 0;
+    walk.cutY = 0;
+    if (record.flags & BltStretch) {
+        // What is stretched onto the destination: the source, or without one
+        // the mask placed by a source rectangle. It must have pixels: an
+        // empty or inverted rectangle would be stepped through outside
+        // itself (mirroring is the destination's business).
+        const RECTL* stretched = source ? record.sourceRect : mask ? record.maskRect : nullptr;
+        if (stretched) {
+            const RECTL& from = *stretched;
+            if (from.right <= from.left || from.bottom <= from.top) {
+                status = E_INVALIDARG;
+                return false;
+            }
+            if (width > 0 && height > 0) {
+                walk.horizontal = StretchAxis(width, int64_t{from.right} - from.left);
+                walk.vertical = StretchAxis(height, int64_t{from.bottom} - from.top);
+                walk.sourceSkipX = walk.horizontal.PrepareReduction();
+            }
+        }
+        if (record.clipRect) {
+            const RECTL& clip = *record.clipRect;
+            RECTL& drawn = walk.drawn;
+            drawn.left = std::max(area.left, clip.left);
+            drawn.top = std::max(area.top, clip.top);
+            drawn.right = std::min(area.right, clip.right);
+            drawn.bottom = std::min(area.bottom, clip.bottom);
+            if (drawn.left >= drawn.right || drawn.top >= drawn.bottom) return false;
+            walk.cutX = walk.destLeftToRight ? int64_t{drawn.left} - area.left : int64_t{area.right} - drawn.right;
+            walk.cutY = walk.destTopToBottom ? int64_t{drawn.top} - area.top : int64_t{area.bottom} - drawn.bottom;
+            width = int64_t{drawn.right} - drawn.left;
+            height = int64_t{drawn.bottom} - drawn.top;
+            walk.sourceSkipX += walk.horizontal.ConsumePixels(walk.cutX);
+            walk.sourceSkipY += walk.vertical.ConsumeRows(walk.cutY);
+        }
+    }
+    walk.width = width;
+    walk.height = height;
+    return true;
 }
 
-HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) {
-    const BltParams& record = *params;
+HRESULT DrawPixelByPixel(DisplayEngine*, const LoopRequest& request) {
+    const BltParams& record = *request.blit;
+    const BlitWalk& walk = *request.walk;
     const uint32_t rop4 = record.rop4 & 0xFFFF;
     const uint32_t foreground = rop4 & 0xFF;  // where the mask is 1
     const uint32_t background = rop4 >> 8;    // where the mask is 0
@@ -55,85 +131,14 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
     const EngineSurface* source = record.source;
     const EngineSurface* mask = record.mask;
     const EngineSurface* brush = record.brush;
-
-    // Surfaces without a pixel depth (FormatNone, FormatRunLength), operands
-    // without their rectangle and empty brushes cannot be walked.
-    if (!dest || !record.destRect || !Drawable(*dest)) return E_INVALIDARG;
-    if (source && (!record.sourceRect || !Drawable(*source))) return E_INVALIDARG;
-    if (mask && (!record.maskRect || !Drawable(*mask))) return E_INVALIDARG;
-    if (brush && (!Drawable(*brush) || brush->width <= 0 || brush->height <= 0)) return E_INVALIDARG;
-
-    if (engine && (dest->needsSync || (source && source->needsSync) || (mask && mask->needsSync))) {
-        engine->SyncBeforeAccess();
-    }
-
-    // An inverted destination rectangle mirrors the image: only the
-    // destination walks against the record's directions.
-    const bool leftToRight = record.leftToRight != 0;
-    const bool topToBottom = record.topToBottom != 0;
-    bool destLeftToRight = leftToRight;
-    bool destTopToBottom = topToBottom;
-    RECTL area = *record.destRect;
-    int64_t width = int64_t{area.right} - area.left;
-    int64_t height = int64_t{area.bottom} - area.top;
-    if (width < 0) {
-        std::swap(area.left, area.right);
-        width = -width;
-        destLeftToRight = !destLeftToRight;
-    }
-    if (height < 0) {
-        std::swap(area.top, area.bottom);
-        height = -height;
-        destTopToBottom = !destTopToBottom;
-    }
-
-    // Stretching and clipping. The destination pixels and rows cut off by the
-    // clip at the start of the walk still consume source pixels and rows, so
-    // the drawn part equals that part of the unclipped stretch.
-    StretchAxis horizontal;
-    StretchAxis vertical;
-    RECTL drawn = area;
-    int64_t sourceSkipX = 0;
-    int64_t sourceSkipY = 0;
-    int64_t cutX = 0;
-    int64_t cutY = 0;
-    if (record.flags & BltStretch) {
-        // What is stretched onto the destination: the source, or without one
-        // the mask placed by a source rectangle. It must have pixels: an
-        // empty or inverted rectangle would be stepped through outside
-        // itself (mirroring is the destination's business).
-        const RECTL* stretched = source ? record.sourceRect : mask ? record.maskRect : nullptr;
-        if (stretched) {
-            const RECTL& from = *stretched;
-            if (from.right <= from.left || from.bottom <= from.top) return E_INVALIDARG;
-            if (width > 0 && height > 0) {
-                horizontal = StretchAxis(width, int64_t{from.right} - from.left);
-                vertical = StretchAxis(height, int64_t{from.bottom} - from.top);
-                sourceSkipX = horizontal.PrepareReduction();
-            }
-        }
-        if (record.clipRect) {
-            const RECTL& clip = *record.clipRect;
-            drawn.left = std::max(area.left, clip.left);
-            drawn.top = std::max(area.top, clip.top);
-            drawn.right = std::min(area.right, clip.right);
-            drawn.bottom = std::min(area.bottom, clip.bottom);
-            if (drawn.left >= drawn.right || drawn.top >= drawn.bottom) return S_OK;
-            cutX = destLeftToRight ? int64_t{drawn.left} - area.left : int64_t{area.right} - drawn.right;
-            cutY = destTopToBottom ? int64_t{drawn.top} - area.top : int64_t{area.bottom} - drawn.bottom;
-            width = int64_t{drawn.right} - drawn.left;
-            height = int64_t{drawn.bottom} - drawn.top;
-            sourceSkipX += horizontal.ConsumePixels(cutX);
-            sourceSkipY += vertical.ConsumeRows(cutY);
-        }
-        if (specialisedStretch && width > 0 && height > 0 && IsPlainCopy16(record)) {
-            const RECTL& from = *record.sourceRect;
-            const StretchWalk walk{dest, source, drawn, from, destLeftToRight, destTopToBottom, leftToRight,
-                                   topToBottom, FirstColumn(from, leftToRight, sourceSkipX),
-                                   FirstRow(from, topToBottom, sourceSkipY), horizontal, vertical};
-            if (CopyStretched16(walk)) return S_OK;
-        }
-    }
+    const bool leftToRight = walk.leftToRight;
+    const bool topToBottom = walk.topToBottom;
+    const RECTL& area = walk.area;
+    const RECTL& drawn = walk.drawn;
+    const int64_t width = walk.width;
+    const int64_t height = walk.height;
+    StretchAxis horizontal = walk.horizontal;
+    StretchAxis vertical = walk.vertical;
 
     // The pattern is aligned to the brush origin: destination pixel (x, y),
     // walked in the record's directions, shows pattern pixel
@@ -144,8 +149,8 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
     if (brush) {
         const int64_t originX = record.brushOrigin ? record.brushOrigin->x : 0;
         const int64_t originY = record.brushOrigin ? record.brushOrigin->y : 0;
-        const int64_t startX = FirstColumn(area, leftToRight, 0) + (leftToRight ? cutX : -cutX);
-        const int64_t startY = FirstRow(area, topToBottom, 0) + (topToBottom ? cutY : -cutY);
+        const int64_t startX = FirstColumn(area, leftToRight, 0) + (leftToRight ? walk.cutX : -walk.cutX);
+        const int64_t startY = FirstRow(area, topToBottom, 0) + (topToBottom ? walk.cutY : -walk.cutY);
         pattern.Setup(*brush, leftToRight, topToBottom, PositiveRemainder(startX - originX, brush->width),
                       PositiveRemainder(startY - originY, brush->height));
     }
@@ -153,8 +158,8 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
     PixelCursor sourcePixels;
     if (source) {
         const RECTL& from = *record.sourceRect;
-        sourcePixels.Setup(*source, leftToRight, topToBottom, FirstColumn(from, leftToRight, sourceSkipX),
-                           FirstRow(from, topToBottom, sourceSkipY));
+        sourcePixels.Setup(*source, leftToRight, topToBottom, FirstColumn(from, leftToRight, walk.sourceSkipX),
+                           FirstRow(from, topToBottom, walk.sourceSkipY));
     }
 
     // The mask is walked, stretched and skipped exactly like the source.
@@ -162,15 +167,15 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
     PixelCursor maskPixels;
     if (mask) {
         const RECTL& from = *record.maskRect;
-        maskPixels.Setup(*mask, leftToRight, topToBottom, FirstColumn(from, leftToRight, sourceSkipX),
-                         FirstRow(from, topToBottom, sourceSkipY));
+        maskPixels.Setup(*mask, leftToRight, topToBottom, FirstColumn(from, leftToRight, walk.sourceSkipX),
+                         FirstRow(from, topToBottom, walk.sourceSkipY));
     }
 
     if (width == 0 || height == 0) return S_OK;
 
     DestinationCursor destPixels;
-    destPixels.Setup(*dest, destLeftToRight, destTopToBottom, FirstColumn(drawn, destLeftToRight, 0),
-                     FirstRow(drawn, destTopToBottom, 0));
+    destPixels.Setup(*dest, walk.destLeftToRight, walk.destTopToBottom, FirstColumn(drawn, walk.destLeftToRight, 0),
+                     FirstRow(drawn, walk.destTopToBottom, 0));
 
     const int32_t bpp = BitsPerPixel(dest->format);
     const uint32_t pixelMask = PixelMask(bpp);
@@ -259,11 +264,22 @@ HRESULT Draw(DisplayEngine* engine, BltParams* params, bool specialisedStretch) 
     return S_OK;
 }
 
-}  // namespace
-
 HRESULT GenericBlit(DisplayEngine* engine, BltParams* params) {
-    if (DrawRop3Rows(engine, *params)) return S_OK;
-    return Draw(engine, params, true);
+    BlitWalk walk;
+    HRESULT status = S_OK;
+    if (!PrepareBlitWalk(engine, *params, walk, status)) return status;
+    LoopRequest request{LoopKind::Blit};
+    request.blit = params;
+    request.walk = &walk;
+    return ChooseInnerLoop(request).draw(engine, request);
 }
 
-HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params) { return Draw(engine, params, false); }
+HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params) {
+    BlitWalk walk;
+    HRESULT status = S_OK;
+    if (!PrepareBlitWalk(engine, *params, walk, status)) return status;
+    LoopRequest request{LoopKind::Blit};
+    request.blit = params;
+    request.walk = &walk;
+    return DrawPixelByPixel(engine, request);
+}

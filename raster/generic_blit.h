@@ -12,15 +12,16 @@ class DisplayEngine;
 // was chosen.
 HRESULT DefaultBlit(DisplayEngine* engine, BltParams* params);
 
-// Any four-operand raster operation between any pixel formats. Unmasked
-// three-operand operations on 8-bit and 16-bit destinations go a word at a
-// time (raster/rop3_rows.h), and plain 16-bit stretched copies through a
-// specialised loop (raster/fast_stretch.h); both draw the same pixels as the
-// walk pixel by pixel that does everything else.
+// Any four-operand raster operation between any pixel formats. After its
+// set-up (raster/blit_walk.h) the record goes to the loop that the table of
+// inner loops (raster/inner_loops.h) chooses for it: unmasked three-operand
+// operations on 8-bit and 16-bit destinations a word at a time, plain
+// 16-bit stretched copies through a loop of their own, everything else
+// pixel by pixel; all draw the same pixels as the walk pixel by pixel.
 HRESULT GenericBlit(DisplayEngine* engine, BltParams* params);
 
-// GenericBlit with every pixel walked by the generic cursors, the word rows
-// and the specialised stretch loop left out: what those are tested against.
+// GenericBlit with every pixel walked by the generic cursors, the other
+// loops of the table left out: what those are tested against.
 HRESULT GenericBlitPixelByPixel(DisplayEngine* engine, BltParams* params);
 
 // Bit i of the result is bit (P_i * 4 + S_i * 2 + D_i) of rop3, for i below bits.

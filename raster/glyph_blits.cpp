@@ -4,7 +4,10 @@
 #include "raster/fast_rows.h"
 #include "raster/gamma_blend.h"
 #include "raster/gamma_blend_table.h"
+#include "raster/glyph_loops.h"
 #include "raster/glyph_tables.h"
+#include "raster/inner_loops.h"
+#include "raster/row_parts.h"
 
 namespace {
 
@@ -114,101 +117,125 @@ HRESULT GlyphAlphaGamma(const BltParams& params) {
     return S_OK;
 }
 
-// Where the channel fields of a 16-bit pixel lie for the table lookup. The
-// screen's 5-6-5 layout is fixed, so its shifts and offsets are constants;
-// any other layout reads them from the lookup.
-struct Rgb565Fields {
-    explicit Rgb565Fields(const GammaBlendLookup& lookup) : entries(lookup.entries) {}
-    static bool Matches(const GammaBlendLookup& lookup) {
-        return lookup.rowSize == 128 && lookup.fieldShift[0] == 11 && lookup.fieldMask[0] == 31 &&
-               lookup.rowOffset[0] == 0 && lookup.fieldShift[1] == 5 && lookup.fieldMask[1] == 63 &&
-               lookup.rowOffset[1] == 32 && lookup.fieldShift[2] == 0 && lookup.fieldMask[2] == 31 &&
-               lookup.rowOffset[2] == 96;
+// A 16-bit pixel loaded and stored as aligned (every row of the destination
+// starts at an even address) or at any address.
+template <bool aligned>
+struct Pixel16 {
+    static uint32_t Load(const uint8_t* at) {
+        if constexpr (aligned) return LoadAligned<uint16_t>(at);
+        return LoadFrom<uint16_t>(at);
     }
-    uint32_t Blend(uint32_t pixel, uint32_t k) const {
-        const uint16_t* row = entries + k * 128;
-        const uint16_t* const red = row;
-        const uint16_t* const green = row + 32;
-        const uint16_t* const blue = row + 96;
-        return red[pixel >> 11] | green[(pixel >> 5) & 63] | blue[pixel & 31];
+    static void Store(uint8_t* at, uint32_t value) {
+        if constexpr (aligned) {
+            StoreAligned<uint16_t>(at, static_cast<uint16_t>(value));
+        } else {
+            StoreTo<uint16_t>(at, static_cast<uint16_t>(value));
+        }
     }
-    const uint16_t* entries;
 };
 
-struct LookupFields {
-    explicit LookupFields(const GammaBlendLookup& lookup) : lookup(lookup) {}
-    uint32_t Blend(uint32_t pixel, uint32_t k) const { return lookup.Blend(pixel, k); }
-    const GammaBlendLookup lookup;  // a copy the compiler may keep in registers
+// Rows of the blend looked up in the text colour's table, through the
+// table's layout of the channels.
+template <typename Layout, bool aligned>
+class TableBlendRows {
+public:
+    TableBlendRows(const GammaBlendLookup& lookup, const Layout& layout, uint16_t text)
+        : entries_(lookup.entries), layout_(layout), text_(text), pair_(text | static_cast<uint32_t>(text) << 16) {}
+
+    // A row of width pixels from at on under the coverage from mask on.
+    // Mask bytes are taken whole where the row allows (raster/row_parts.h),
+    // two pixels each, high nibble first: an empty byte passes both pixels
+    // over, a full one stores the text colour into both, with one word store
+    // when the pair fills an aligned word.
+    void Row(uint8_t* at, const uint8_t* mask, bool startsWithLowNibble, int32_t width) const {
+        const int32_t low = startsWithLowNibble ? 1 : 0;
+        const bool pairsAligned = IsAlignedFor<uint32_t>(at + 2 * low);
+        WalkRow(
+            SplitRow(low, 2, width),
+            [&](int32_t first, int32_t n) {
+                // Pixel i is mask nibble i + low from the row's first byte on.
+                for (int32_t i = first; i < first + n; ++i) {
+                    const uint32_t byte = mask[(i + low) / 2];
+                    Cover(at + 2 * i, ((i + low) & 1) != 0 ? (byte & 0x0F) : (byte >> 4));
+                }
+            },
+            [&](int32_t first, int32_t pairs) {
+                uint8_t* pixel = at + 2 * first;
+                const uint8_t* byte = mask + (first + low) / 2;
+                for (; pairs > 0; --pairs, ++byte, pixel += 4) {
+                    const uint32_t m = *byte;
+                    if (m == 0) continue;
+                    if (m == 0xFF && pairsAligned) {
+                        StoreAligned<uint32_t>(pixel, pair_);
+                        continue;
+                    }
+                    Cover(pixel, m >> 4);
+                    Cover(pixel + 2, m & 0x0F);
+                }
+            });
+    }
+
+private:
+    // One pixel by its coverage: left alone at 0, the text colour at 15 (the
+    // pixel not read), looked up otherwise.
+    void Cover(uint8_t* at, uint32_t k) const {
+        if (k == 0) return;
+        if (k == 15) {
+            Pixel16<aligned>::Store(at, text_);
+            return;
+        }
+        Pixel16<aligned>::Store(at, BlendFromRow(entries_ + k * layout_.rowSize, layout_, Pixel16<aligned>::Load(at)));
+    }
+
+    const uint16_t* entries_;
+    const Layout layout_;  // a copy the compiler may keep in registers
+    uint16_t text_;
+    uint32_t pair_;
 };
 
-template <typename Fields>
-inline void BlendPixel16(uint8_t* at, uint32_t k, const Fields fields) {
-    StorePixel<uint16_t>(at, static_cast<uint16_t>(fields.Blend(LoadPixel<uint16_t>(at), k)));
-}
-
-// Pixel pairs under whole mask bytes, high nibble first.
-template <typename Fields>
-void BlendPairs16(uint8_t* at, const uint8_t* mask, int32_t pairs, const Fields fields) {
-    for (int32_t p = 0; p < pairs; ++p) {
-        const uint32_t pair = mask[p];
-        BlendPixel16(at + 4 * p, pair >> 4, fields);
-        BlendPixel16(at + 4 * p + 2, pair & 0x0F, fields);
-    }
-}
-
-// A 16-bit row, looked up with no branch on coverage: the table's row 0 gives
-// back the pixel's own bits and row 15 the text colour, which is exact when
-// the three masks together cover all 16 bits (as the 5-6-5 masks do). The
-// mask bytes at either end of the row that hold only uncovered pixels (the
-// margins of the glyph cells) are passed over, their pixels neither read nor
-// written.
-template <typename Fields>
-void BlendRow16Covering(uint8_t* at, const uint8_t* mask, bool startsWithLowNibble, int32_t width,
-                        const Fields fields) {
-    if (width <= 0) return;
-    if (startsWithLowNibble) {
-        BlendPixel16(at, *mask++ & 0x0F, fields);
-        at += 2;
-        --width;
-    }
-    const int32_t pairs = width / 2;
-    int32_t begin = 0, end = pairs;
-    while (begin < end && mask[begin] == 0) ++begin;
-    while (end > begin && mask[end - 1] == 0) --end;
-    BlendPairs16(at + 4 * begin, mask + begin, end - begin, fields);
-    // An odd pixel at the end takes the high nibble of the byte after the pairs.
-    if ((width & 1) != 0) BlendPixel16(at + 4 * pairs, mask[pairs] >> 4, fields);
-}
-
-// The same for masks that leave bits of the pixel out: uncovered pixels are
-// not written at all and fully covered ones get the text colour itself.
-template <typename Fields>
-void BlendRow16Partial(uint8_t* at, const uint8_t* mask, bool startsWithLowNibble, int32_t width, uint16_t text,
-                       const Fields fields) {
-    CoverageRow coverage(mask, startsWithLowNibble);
-    for (int32_t i = 0; i < width; ++i, at += 2) {
-        const uint32_t k = coverage.Next();
-        if (k == 0) continue;
-        if (k == 15) StorePixel<uint16_t>(at, text);
-        else BlendPixel16(at, k, fields);
-    }
-}
-
-template <typename Fields>
-void BlendRectangle16(const BltParams& params, uint16_t text, bool masksCoverThePixel, const Fields fields) {
+template <typename Layout, bool aligned>
+void BlendRectangleByTable(const BltParams& params, const GammaBlendLookup& lookup, const Layout& layout,
+                           uint16_t text) {
+    const TableBlendRows<Layout, aligned> rows(lookup, layout, text);
     const RECTL& rect = *params.destRect;
     const RECTL& maskRect = *params.maskRect;
     const RectSize size = SizeOf(rect);
     const bool startsWithLowNibble = (maskRect.left & 1) != 0;
     for (int32_t row = 0; row < size.rows; ++row) {
         const uint8_t* mask = PackedRow(params.mask, maskRect.left, maskRect.top + row, 4);
-        uint8_t* at = PixelRow(params.dest, rect.left, rect.top + row, 2);
-        if (masksCoverThePixel) BlendRow16Covering(at, mask, startsWithLowNibble, size.width, fields);
-        else BlendRow16Partial(at, mask, startsWithLowNibble, size.width, text, fields);
+        rows.Row(PixelRow(params.dest, rect.left, rect.top + row, 2), mask, startsWithLowNibble, size.width);
+    }
+}
+
+template <typename Layout>
+void BlendByTable(const BltParams& params, const GammaBlendLookup& lookup, const Layout& layout, uint16_t text) {
+    const EngineSurface& dest = *params.dest;
+    if (((reinterpret_cast<uintptr_t>(dest.bits) | static_cast<uintptr_t>(dest.stride)) & 1) == 0) {
+        BlendRectangleByTable<Layout, true>(params, lookup, layout, text);
+    } else {
+        BlendRectangleByTable<Layout, false>(params, lookup, layout, text);
     }
 }
 
 }  // namespace
+
+// The screen's 5-6-5 layout with its shifts and offsets as constants; any
+// other layout read from the lookup.
+HRESULT BlendGlyphRowsByTable16(DisplayEngine*, const LoopRequest& request) {
+    const GammaBlendLookup& lookup = *request.lookup;
+    const uint16_t text = static_cast<uint16_t>(request.text);
+    if (Rgb565BlendLayout::Matches(lookup)) {
+        BlendByTable(*request.blit, lookup, Rgb565BlendLayout{}, text);
+    } else {
+        BlendByTable(*request.blit, lookup, lookup, text);
+    }
+    return S_OK;
+}
+
+HRESULT BlendGlyphPixels16(DisplayEngine*, const LoopRequest& request) {
+    BlendGlyphPixels<Pixels16>(*request.blit, request.text, request.byAddress);
+    return S_OK;
+}
 
 HRESULT GlyphAlpha8(DisplayEngine*, BltParams* params) {
     const uint8_t p = static_cast<uint8_t>(params->fillColor);
@@ -258,26 +285,22 @@ HRESULT GlyphAlphaTable16(DisplayEngine*, BltParams* params) {
     return S_OK;
 }
 
-// Looks the blend up in the table of the text colour when the pixels lie
-// along the rows and the masks suit a table; otherwise blends pixel by pixel.
-HRESULT GlyphAlphaGamma16(DisplayEngine*, BltParams* params) {
+// The blend of the text colour is looked up in its table when the pixels
+// lie along the rows and a table suits the masks; otherwise each pixel is
+// blended on its own (the table of inner loops chooses).
+HRESULT GlyphAlphaGamma16(DisplayEngine* engine, BltParams* params) {
     PrepareGammaState(Pixels16::depth);
     const uint32_t text = params->fillColor & Pixels16::colorBits;
     SetGammaTarget(text);
-    const bool byAddress = params->dest->NeedsPixelAddress();
+    LoopRequest request{LoopKind::Glyph16};
+    request.blit = params;
+    request.text = text;
+    request.byAddress = params->dest->NeedsPixelAddress();
     const RectSize size = SizeOf(*params->destRect);
     GammaBlendLookup lookup;
-    if (byAddress || !PrepareGammaBlendTable(text, int64_t{size.width} * size.rows, &lookup)) {
-        BlendGlyphPixels<Pixels16>(*params, text, byAddress);
-        return S_OK;
-    }
-    const GammaBlendState& state = gammaBlendState;
-    const bool masksCoverThePixel = ((state.redMask | state.greenMask | state.blueMask) & 0xFFFF) == 0xFFFF;
-    if (Rgb565Fields::Matches(lookup))
-        BlendRectangle16(*params, static_cast<uint16_t>(text), masksCoverThePixel, Rgb565Fields(lookup));
-    else
-        BlendRectangle16(*params, static_cast<uint16_t>(text), masksCoverThePixel, LookupFields(lookup));
-    return S_OK;
+    if (!request.byAddress && PrepareGammaBlendTable(text, int64_t{size.width} * size.rows, &lookup))
+        request.lookup = &lookup;
+    return ChooseInnerLoop(request).draw(engine, request);
 }
 
 HRESULT GlyphAlphaGamma24(DisplayEngine*, BltParams* params) { return GlyphAlphaGamma<Pixels24>(*params); }

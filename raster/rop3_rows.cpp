@@ -1,11 +1,9 @@
 // The rows are walked in the record's vertical direction, as the generic
 // blit walks them, so that a block moved up or down within one surface reads
 // every source row before it is overwritten. Within a row every pixel
-// depends on its own destination, source and pattern pixels only, so the
-// order of the pixels does not matter unless the source row overlaps the
-// destination row in memory; such a row (a block moved sideways within one
-// surface) is done one pixel at a time in the record's horizontal
-// direction, exactly as the generic blit does it.
+// depends on its own destination, source and pattern pixels only, and no
+// source row shares memory with its destination row, so the order of the
+// pixels does not matter.
 //
 // Pixel (x, y) of the destination pairs with the source pixel the generic
 // blit's cursors reach for it: counted from the rectangles' left and top
@@ -13,51 +11,35 @@
 // walking left and up. Its pattern pixel is ((x - ox) mod w, (y - oy) mod
 // h) in either direction.
 //
-// The pattern and, without a source, the solid source value are laid out
-// in chunk buffers of one row's pixels, so that the word loop reads three
-// rows of words alike; a chunk of pattern is built again only when its
-// brush row or starting column changes.
+// A row is taken in chunks of up to 128 pixels. For each chunk the source,
+// the pattern and (without a source) the solid source value are found as
+// runs of pixels whose words line up with the destination's words: the
+// source row itself when it does, else a copy of the chunk's source pixels
+// in a buffer placed so that it does; the pattern in buffers of brush rows
+// laid out from the chunk's brush column, kept for the call and made again
+// only when their brush row is wanted from another column; the solid value
+// in a buffer of its own. The pixels before the chunk's first aligned word
+// and after its last are evaluated one by one, the words between them by the
+// code's own loop.
 #include "raster/rop3_rows.h"
 
+#include <array>
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <utility>
 
-#include "engine/display_engine.h"
+#include "engine/blt_params.h"
 #include "engine/engine_surface.h"
 #include "raster/fast_rows.h"
 #include "raster/rop3.h"
+#include "raster/rop3_forms.h"
+#include "raster/row_parts.h"
+#include "raster/word_runs.h"
 
 namespace {
 
 using Word = uint32_t;
 
 constexpr int32_t chunkPixels = 128;
-
-bool Eligible(const BltParams& record) {
-    const EngineSurface* dest = record.dest;
-    if (!dest || !record.destRect) return false;
-    if (dest->format != Format8Bpp && dest->format != Format16Bpp) return false;
-    if (record.flags & (BltStretch | BltTransparent)) return false;
-    if (record.mask || ((record.rop4 >> 8) & 0xFF) != (record.rop4 & 0xFF)) return false;
-    if (record.lookupTable || record.convertFunction) return false;
-    if (record.source && (!record.sourceRect || record.source->format != dest->format)) return false;
-    if (record.brush &&
-        (record.brush->format != dest->format || record.brush->width <= 0 || record.brush->height <= 0))
-        return false;
-    const RECTL& rect = *record.destRect;
-    if (rect.right < rect.left || rect.bottom < rect.top) return false;
-    // The generic blit's cursors read no byte outside a source row (columns
-    // beyond its edges read as 0); the rows here read the row directly, so
-    // they take only sources whose columns lie within it.
-    if (record.source) {
-        const int64_t width = int64_t{rect.right} - rect.left;
-        const RECTL& from = *record.sourceRect;
-        const int64_t left = record.leftToRight ? int64_t{from.left} : int64_t{from.right} - width;
-        if (left < 0 || left + width > record.source->width) return false;
-    }
-    return true;
-}
 
 // The ROP3 the rows evaluate. A test-only build (KDX_TEST_CHANGED_ROP3) gets
 // one code wrong, as EvaluateRop3 does.
@@ -69,198 +51,209 @@ constexpr uint32_t RowRop3(uint32_t rop3) {
 #endif
 }
 
+// The aligned words of a run: d, s and p point at the first word of the
+// destination, the source and the pattern, all aligned; only the operands
+// the code depends on are read.
+typedef void (*WordRun)(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t words);
+
+template <uint32_t Code>
+void RunOfCode(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t words) {
+    constexpr uint32_t reads = Rop3Operands(Code);
+    for (; words > 0; --words, d += 4, s += 4, p += 4) {
+        const Word dv = (reads & 1) ? LoadAligned<Word>(d) : 0;
+        const Word sv = (reads & 2) ? LoadAligned<Word>(s) : 0;
+        const Word pv = (reads & 4) ? LoadAligned<Word>(p) : 0;
+        StoreAligned<Word>(d, EvaluateRop3Form<Code, Word>(dv, sv, pv));
+    }
+}
+
+template <size_t... Codes>
+constexpr std::array<WordRun, 256> RunsOfCodes(std::index_sequence<Codes...>) {
+    return {&RunOfCode<static_cast<uint32_t>(Codes)>...};
+}
+
+// One loop per code, each with the code's formula written out.
+constexpr std::array<WordRun, 256> wordRuns = RunsOfCodes(std::make_index_sequence<256>{});
+
 template <typename Pixel>
 class Rop3Rows {
 public:
-    explicit Rop3Rows(const BltParams& record)
-        : record_(record), terms_(RowRop3(record.rop4 & 0xFF)), wordTerms_(RowRop3(record.rop4 & 0xFF)) {}
+    static constexpr int32_t pixelBytes = sizeof(Pixel);
+    static constexpr int32_t pixelsPerWord = sizeof(Word) / sizeof(Pixel);
+
+    explicit Rop3Rows(const Rop3Job& job)
+        : job_(job), code_(RowRop3(job.rop3)), terms_(code_), run_(wordRuns[code_]), reads_(Rop3Operands(code_)) {}
 
     void Draw() {
-        const RECTL& rect = *record_.destRect;
+        const RECTL& rect = job_.rect;
         const RectSize size = SizeOf(rect);
-        if (size.rows == 0 || (record_.rop4 & 0xFF) == Rop3Nop) return;
-
-        const uint32_t rop4 = record_.rop4 & 0xFFFF;
-        const Pixel fill = static_cast<Pixel>(rop4 == 0 ? 0 : rop4 == 0xFFFF ? 0xFFFFFFFFu : record_.fillColor);
-        for (Pixel& pixel : constant_) pixel = fill;
-        readsDest_ = RopUsesDest(rop4);
-
-        const bool down = record_.topToBottom != 0;
-        const bool right = record_.leftToRight != 0;
-        const RECTL* from = record_.source ? record_.sourceRect : nullptr;
-        const int64_t sourceLeft = from ? (right ? int64_t{from->left} : int64_t{from->right} - size.width) : 0;
-        const int64_t sourceTop = from ? (down ? int64_t{from->top} : int64_t{from->bottom} - size.rows) : 0;
-        if (record_.brush) {
-            originX_ = record_.brushOrigin ? record_.brushOrigin->x : 0;
-            originY_ = record_.brushOrigin ? record_.brushOrigin->y : 0;
-        }
-
+        if (size.rows == 0 || job_.rop3 == Rop3Nop) return;
+        for (Pixel& pixel : constant_) pixel = static_cast<Pixel>(job_.solid);
+        const bool down = job_.topToBottom;
+        const bool readsSource = job_.source && (reads_ & 2);
         for (int32_t k = 0; k < size.rows; ++k) {
             const int32_t row = down ? k : size.rows - 1 - k;
-            uint8_t* d = PixelRow(record_.dest, rect.left, rect.top + row, sizeof(Pixel));
-            const uint8_t* sourceRow =
-                from ? PixelRow(record_.source, 0, static_cast<int32_t>(sourceTop + row), sizeof(Pixel)) : nullptr;
-            DrawRow(d, sourceRow, sourceLeft, rect.left, rect.top + row, size.width, right);
+            uint8_t* d = PixelRow(job_.dest, rect.left, rect.top + row, pixelBytes);
+            const uint8_t* s = readsSource ? SourceRow(row) : nullptr;
+            DrawRow(d, s, rect.left, rect.top + row, size.width);
         }
     }
 
 private:
-    // One row of width pixels starting at destination column x, row y, and
-    // at column sourceX of sourceRow (null without a source).
-    void DrawRow(uint8_t* d, const uint8_t* sourceRow, int64_t sourceX, int64_t x, int64_t y, int32_t width,
-                 bool right) {
-        const uint8_t* s = sourceRow ? sourceRow + sourceX * static_cast<int64_t>(sizeof(Pixel)) : nullptr;
-        const uintptr_t bytes = static_cast<uintptr_t>(width) * sizeof(Pixel);
-        const bool overlaps = s && reinterpret_cast<uintptr_t>(d) < reinterpret_cast<uintptr_t>(s) + bytes &&
-                              reinterpret_cast<uintptr_t>(s) < reinterpret_cast<uintptr_t>(d) + bytes;
-        if (overlaps) {
-            DrawRowPixelByPixel(d, sourceRow, sourceX, x, y, width, right);
-            return;
-        }
+    const uint8_t* SourceRow(int32_t row) const {
+        return job_.source->bits + static_cast<intptr_t>((job_.sourceTop + row) * job_.source->stride +
+                                                         job_.sourceLeft * pixelBytes);
+    }
+
+    // One row of width pixels from destination column x of row y on, with
+    // the source pixels from s on (null without a source).
+    void DrawRow(uint8_t* d, const uint8_t* s, int64_t x, int64_t y, int32_t width) {
         for (int32_t done = 0; done < width; done += chunkPixels) {
             const int32_t count = width - done < chunkPixels ? width - done : chunkPixels;
-            const intptr_t offset = static_cast<intptr_t>(done) * static_cast<intptr_t>(sizeof(Pixel));
-            // The buffers are placed so that their words line up with the
-            // destination's.
-            const uintptr_t address = reinterpret_cast<uintptr_t>(d + offset);
-            const int32_t lead =
-                address % sizeof(Pixel) == 0 ? static_cast<int32_t>(address % sizeof(Word) / sizeof(Pixel)) : 0;
-            const uint8_t* p = Pattern(x + done, y, count, lead);
-            if (readsDest_) {
-                DrawWords<true>(d + offset, s ? s + offset : Constant(lead), p, count);
-            } else {
-                DrawWords<false>(d + offset, s ? s + offset : Constant(lead), p, count);
-            }
+            uint8_t* const dc = d + static_cast<intptr_t>(done) * pixelBytes;
+            const RowParts parts = WordParts<Pixel>(dc, count);
+            // Where the chunk's first pixel stands in its word; the buffers
+            // start their pixels as far into a word.
+            const int32_t phase =
+                IsAlignedFor<Pixel>(dc) ? static_cast<int32_t>(reinterpret_cast<uintptr_t>(dc) % 4 / pixelBytes) : 0;
+            const uint8_t* const p = (reads_ & 4) ? Pattern(x + done, y, count, phase) : Constant(phase);
+            const uint8_t* const sc = s ? Source(s + static_cast<intptr_t>(done) * pixelBytes, dc, count, phase)
+                                        : Constant(phase);
+            WalkRow(
+                parts,
+                [&](int32_t first, int32_t n) {
+                    for (int32_t i = first; i < first + n; ++i) OnePixel(dc, sc, p, i);
+                },
+                [&](int32_t first, int32_t words) {
+                    const intptr_t at = static_cast<intptr_t>(first) * pixelBytes;
+                    run_(dc + at, sc + at, p + at, words);
+                });
         }
     }
 
-    // Pixels up to the first word boundary of the destination (when its
-    // address allows one), whole words, then the remaining pixels.
-    template <bool readsDest>
-    void DrawWords(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t count) {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(d);
-        int32_t head = 0;
-        if (address % sizeof(Pixel) == 0)
-            head = static_cast<int32_t>((sizeof(Word) - address % sizeof(Word)) % sizeof(Word) / sizeof(Pixel));
-        if (head > count) head = count;
-        int32_t i = 0;
-        for (; i < head; ++i) OnePixel<readsDest>(d, s, p, i);
-        const size_t body = static_cast<size_t>(i) * sizeof(Pixel);
-        // The pattern or solid buffer lines up with the destination; when
-        // the source does too, every word is accessed as an aligned word.
-        if (IsAlignedFor<Word>(d + body) && IsAlignedFor<Word>(s + body) && IsAlignedFor<Word>(p + body)) {
-            for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
-                const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
-                const Word dv = readsDest ? LoadAligned<Word>(d + at) : 0;
-                StoreAligned<Word>(d + at, wordTerms_(dv, LoadAligned<Word>(s + at), LoadAligned<Word>(p + at)));
-            }
-        } else {
-            for (; i + pixelsPerWord <= count; i += pixelsPerWord) {
-                const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
-                const Word dv = readsDest ? LoadPixel<Word>(d + at) : 0;
-                StorePixel<Word>(d + at, wordTerms_(dv, LoadPixel<Word>(s + at), LoadPixel<Word>(p + at)));
-            }
-        }
-        for (; i < count; ++i) OnePixel<readsDest>(d, s, p, i);
+    void OnePixel(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t i) const {
+        const intptr_t at = static_cast<intptr_t>(i) * pixelBytes;
+        const Pixel dv = (reads_ & 1) ? LoadFrom<Pixel>(d + at) : 0;
+        StoreTo<Pixel>(d + at, terms_(dv, LoadFrom<Pixel>(s + at), LoadFrom<Pixel>(p + at)));
     }
 
-    template <bool readsDest>
-    void OnePixel(uint8_t* d, const uint8_t* s, const uint8_t* p, int32_t i) {
-        const size_t at = static_cast<size_t>(i) * sizeof(Pixel);
-        const Pixel dv = readsDest ? LoadPixel<Pixel>(d + at) : 0;
-        StorePixel<Pixel>(d + at, terms_(dv, LoadPixel<Pixel>(s + at), LoadPixel<Pixel>(p + at)));
+    // The solid value, from pixel `phase` of its buffer on.
+    const uint8_t* Constant(int32_t phase) const {
+        return reinterpret_cast<const uint8_t*>(constant_ + phase);
     }
 
-    // The generic blit's order and its source reads: its cursor holds the
-    // 32-bit word of the source row (counted from the row's first byte) that
-    // contains the pixel it reads, loaded when it reads the first pixel of
-    // that word, so each pixel shows the source as it was at that moment;
-    // the destination is read and written pixel by pixel.
-    void DrawRowPixelByPixel(uint8_t* d, const uint8_t* sourceRow, int64_t sourceX, int64_t x, int64_t y,
-                             int32_t width, bool right) {
-        const int64_t rowBytes = int64_t{record_.source->width} * static_cast<int64_t>(sizeof(Pixel));
-        uint8_t word[sizeof(Word)] = {};
-        int64_t wordOffset = -1;
-        for (int32_t done = 0; done < width; done += chunkPixels) {
-            const int32_t count = width - done < chunkPixels ? width - done : chunkPixels;
-            const int32_t start = right ? done : width - done - count;
-            const uint8_t* p = Pattern(x + start, y, count, 0);
-            for (int32_t n = 0; n < count; ++n) {
-                const int32_t i = right ? n : count - 1 - n;
-                const int64_t byte = (sourceX + start + i) * static_cast<int64_t>(sizeof(Pixel));
-                const int64_t offset = byte - byte % static_cast<int64_t>(sizeof(Word));
-                if (offset != wordOffset) {
-                    for (int64_t b = 0; b < static_cast<int64_t>(sizeof(Word)); ++b)
-                        if (offset + b >= 0 && offset + b < rowBytes) word[b] = sourceRow[offset + b];
-                    wordOffset = offset;
-                }
-                const size_t at = static_cast<size_t>(start + i) * sizeof(Pixel);
-                const Pixel source = LoadPixel<Pixel>(word + (byte - offset));
-                const Pixel pattern = LoadPixel<Pixel>(p + static_cast<size_t>(i) * sizeof(Pixel));
-                StorePixel<Pixel>(d + at, terms_(LoadPixel<Pixel>(d + at), source, pattern));
-            }
-        }
+    // The chunk's source pixels: the row itself when its words line up with
+    // the destination's, else a copy placed so that they do.
+    const uint8_t* Source(const uint8_t* s, const uint8_t* d, int32_t count, int32_t phase) {
+        if (((reinterpret_cast<uintptr_t>(s) ^ reinterpret_cast<uintptr_t>(d)) & 3) == 0) return s;
+        uint8_t* const staged = reinterpret_cast<uint8_t*>(source_ + phase);
+        MovePixels<Pixel>(staged, s, count);
+        return staged;
     }
-
-    // The solid value, from pixel `lead` of its buffer on.
-    const uint8_t* Constant(int32_t lead) const { return reinterpret_cast<const uint8_t*>(constant_ + lead); }
 
     // The pattern pixels of count destination pixels from column x of row
-    // y, from pixel `lead` of the buffer on; the solid colour when there is
+    // y, from pixel `phase` of a buffer on; the solid colour when there is
     // no brush.
-    const uint8_t* Pattern(int64_t x, int64_t y, int32_t count, int32_t lead) {
-        const EngineSurface* brush = record_.brush;
-        if (!brush) return Constant(lead);
-        const int32_t column = PositiveRemainder(x - originX_, brush->width);
-        const int32_t brushRow = PositiveRemainder(y - originY_, brush->height);
-        Pixel* const first = pattern_ + lead;
-        if (patternValid_ && column == patternColumn_ && brushRow == patternRow_ && lead == patternLead_ &&
-            count <= patternCount_)
+    const uint8_t* Pattern(int64_t x, int64_t y, int32_t count, int32_t phase) {
+        const EngineSurface* brush = job_.brush;
+        if (!brush) return Constant(phase);
+        const int32_t column = PositiveRemainder(x - job_.brushOrigin.x, brush->width);
+        const int32_t brushRow = PositiveRemainder(y - job_.brushOrigin.y, brush->height);
+        PatternRow& cached = patterns_[brushRow % patternRows];
+        Pixel* const first = cached.pixels + phase;
+        if (cached.count >= count && cached.row == brushRow && cached.column == column && cached.phase == phase)
             return reinterpret_cast<const uint8_t*>(first);
-        const uint8_t* source = PixelRow(brush, 0, brushRow, sizeof(Pixel));
-        int32_t filled = 0;
-        int32_t at = column;
-        while (filled < count) {
-            int32_t run = brush->width - at;
-            if (run > count - filled) run = count - filled;
-            std::memcpy(first + filled, source + static_cast<size_t>(at) * sizeof(Pixel),
-                        static_cast<size_t>(run) * sizeof(Pixel));
-            filled += run;
-            at = 0;
+        const uint8_t* source = PixelRow(brush, 0, brushRow, pixelBytes);
+        for (int32_t i = 0, at = column; i < count; ++i) {
+            first[i] = LoadFrom<Pixel>(source + static_cast<intptr_t>(at) * pixelBytes);
+            if (++at == brush->width) at = 0;
         }
-        patternValid_ = true;
-        patternColumn_ = column;
-        patternRow_ = brushRow;
-        patternLead_ = lead;
-        patternCount_ = count;
+        cached.row = brushRow;
+        cached.column = column;
+        cached.phase = phase;
+        cached.count = count;
         return reinterpret_cast<const uint8_t*>(first);
     }
 
-    const BltParams& record_;
+    // A brush row laid out from one brush column on.
+    struct PatternRow {
+        int32_t count = 0;  // pixels laid out; 0 while unused
+        int32_t row = 0;
+        int32_t column = 0;
+        int32_t phase = 0;
+        alignas(Word) Pixel pixels[chunkPixels + pixelsPerWord];
+    };
+    static constexpr int32_t patternRows = 8;
+
+    const Rop3Job& job_;
+    const uint32_t code_;
     const Rop3Terms<Pixel> terms_;
-    const Rop3Terms<Word> wordTerms_;
-    bool readsDest_ = true;
-    int64_t originX_ = 0;
-    int64_t originY_ = 0;
-    static constexpr int32_t pixelsPerWord = sizeof(Word) / sizeof(Pixel);
+    const WordRun run_;
+    const uint32_t reads_;
     alignas(Word) Pixel constant_[chunkPixels + pixelsPerWord];
-    alignas(Word) Pixel pattern_[chunkPixels + pixelsPerWord];
-    bool patternValid_ = false;
-    int32_t patternLead_ = 0;
-    int32_t patternColumn_ = 0;
-    int32_t patternRow_ = 0;
-    int32_t patternCount_ = 0;
+    alignas(Word) Pixel source_[chunkPixels + pixelsPerWord];
+    PatternRow patterns_[patternRows];
 };
 
 }  // namespace
 
-bool DrawRop3Rows(DisplayEngine* engine, const BltParams& record) {
-    if (!Eligible(record)) return false;
-    if (engine && (record.dest->needsSync || (record.source && record.source->needsSync))) engine->SyncBeforeAccess();
-    if (record.dest->format == Format8Bpp) {
-        Rop3Rows<uint8_t>(record).Draw();
+void DrawRop3Job(const Rop3Job& job) {
+    if (job.dest->format == Format8Bpp) {
+        Rop3Rows<uint8_t>(job).Draw();
     } else {
-        Rop3Rows<uint16_t>(record).Draw();
+        Rop3Rows<uint16_t>(job).Draw();
     }
-    return true;
+}
+
+bool SourceRowsApart(const Rop3Job& job) {
+    if (!job.source) return true;
+    const RectSize size = SizeOf(job.rect);
+    if (size.rows == 0) return true;
+    const EngineSurface& dest = *job.dest;
+    const EngineSurface& source = *job.source;
+    const int64_t pixelBytes = BitsPerPixel(dest.format) / 8;
+    const int64_t bytes = size.width * pixelBytes;
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dest.bits) +
+                        static_cast<uintptr_t>(job.rect.top * int64_t{dest.stride} + job.rect.left * pixelBytes);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(source.bits) +
+                        static_cast<uintptr_t>(job.sourceTop * source.stride + job.sourceLeft * pixelBytes);
+    if (dest.stride == source.stride) return (d > s ? d - s : s - d) >= static_cast<uintptr_t>(bytes);
+    // The lowest and one past the highest address of the rows.
+    const auto span = [&](uintptr_t first, int64_t stride, uintptr_t& low, uintptr_t& high) {
+        const int64_t last = (size.rows - 1) * stride;
+        low = first + static_cast<uintptr_t>(last < 0 ? last : 0);
+        high = first + static_cast<uintptr_t>((last > 0 ? last : 0) + bytes);
+    };
+    uintptr_t writtenLow = 0, writtenHigh = 0, readLow = 0, readHigh = 0;
+    span(d, dest.stride, writtenLow, writtenHigh);
+    span(s, source.stride, readLow, readHigh);
+    return writtenHigh <= readLow || readHigh <= writtenLow;
+}
+
+Rop3Job Rop3JobOf(const BltParams& record) {
+    const RECTL& rect = *record.destRect;
+    const RectSize size = SizeOf(rect);
+    const uint32_t rop4 = record.rop4 & 0xFFFF;
+    Rop3Job job{};
+    job.dest = record.dest;
+    job.rect = rect;
+    job.rop3 = rop4 & 0xFF;
+    job.solid = rop4 == 0 ? 0 : rop4 == 0xFFFF ? 0xFFFFFFFFu : record.fillColor;
+    job.topToBottom = record.topToBottom != 0;
+    if (record.source) {
+        const RECTL& from = *record.sourceRect;
+        job.source = record.source;
+        job.sourceLeft = record.leftToRight ? int64_t{from.left} : int64_t{from.right} - size.width;
+        job.sourceTop = record.topToBottom ? int64_t{from.top} : int64_t{from.bottom} - size.rows;
+    }
+    if (record.brush) {
+        job.brush = record.brush;
+        job.brushOrigin = record.brushOrigin ? *record.brushOrigin : POINTL{0, 0};
+    }
+    return job;
+}
+
+HRESULT DrawRop3Rows(DisplayEngine*, const LoopRequest& request) {
+    DrawRop3Job(Rop3JobOf(*request.blit));
+    return S_OK;
 }

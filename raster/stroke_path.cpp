@@ -3,11 +3,8 @@
 #include "engine/display_engine.h"
 #include "raster/segment_conversion.h"
 
-bool PathStroker::StrokeWithin(const RECTL* rect) {
-    rect_ = rect;
-    if (rect != nullptr) BuildOrientedClip(*rect, &orientedClip_);
-    line_.stylePosition = 0;
-
+template <typename Visit>
+bool PathStroker::ForEachSegment(Visit visit) {
     callbacks_.PATHOBJ_vEnumStart(path_);
     bool havePoint = false;
     POINTFIX lastPoint{};
@@ -35,14 +32,37 @@ bool PathStroker::StrokeWithin(const RECTL* rect) {
             next = 0;
         }
         for (; next < data.count; ++next) {
-            if (!DrawSegment(from, points[next])) return false;
+            if (!visit(from, points[next])) return false;
             from = points[next];
         }
         lastPoint = points[data.count - 1];
         havePoint = true;
-        if ((data.flags & PD_CLOSEFIGURE) && !DrawSegment(lastPoint, figureStart)) return false;
+        if ((data.flags & PD_CLOSEFIGURE) && !visit(lastPoint, figureStart)) return false;
         if (!more) return true;
     }
+}
+
+bool PathStroker::StrokeWithin(const RECTL* rect) {
+    rect_ = rect;
+    if (rect != nullptr) BuildOrientedClip(*rect, &orientedClip_);
+    line_.stylePosition = 0;
+    const auto draw = [this](const POINTFIX& start, const POINTFIX& end) { return DrawSegment(start, end); };
+
+    // A segment whose bounds miss the rectangle lights nothing in it and
+    // leaves the style alone, so passing it over changes nothing.
+    if (kept_ && rect != nullptr) return segments_.ForEachMeeting(*rect, draw);
+
+    int64_t segments = 0;
+    const bool drawn = ForEachSegment([&](const POINTFIX& start, const POINTFIX& end) {
+        ++segments;
+        return draw(start, end);
+    });
+    if (drawn && manyRectangles_ && !keepTried_ && segments >= keptPathMinimumSegments) {
+        keepTried_ = true;
+        kept_ = ForEachSegment(
+            [this](const POINTFIX& start, const POINTFIX& end) { return segments_.Append(start, end); });
+    }
+    return drawn;
 }
 
 bool PathStroker::DrawSegment(const POINTFIX& start, const POINTFIX& end) {

@@ -29,9 +29,16 @@ find_missing() {
     fi
   done
 }
+# pixman for the device's peers (scripts/device-cost.sh); optional, it says
+# why when it cannot fetch them.
+device_peers() {
+  bash "$root/scripts/setup-device-peers.sh" || true
+}
+
 find_missing
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: the ${#packages[@]} packages kdx needs are installed"
+  device_peers
   exit 0
 fi
 echo "setup: ${#missing[@]} of ${#packages[@]} packages missing: ${missing[*]}"
@@ -67,4 +74,5 @@ step "installing ${missing[*]}" "${as_root[@]}" env DEBIAN_FRONTEND=noninteracti
   apt-get install -y --no-install-recommends "${missing[@]}"
 find_missing
 [ ${#missing[@]} -eq 0 ] || cannot "apt-get did not install every package (log: $log)"
+device_peers
 echo "setup: done"

@@ -15,11 +15,17 @@
 namespace kdxtrace {
 
 constexpr char fileMagic[8] = {'K', 'D', 'X', 'T', 'R', 'A', 'C', 'E'};
-constexpr uint32_t formatVersion = 1;
+// Version 2 added placeholders, loss records and unread set-up values; a
+// version 1 trace holds none of them and reads the same.
+constexpr uint32_t formatVersion = 2;
 constexpr size_t headerSize = 16;      // magic, version, reserved (0)
 constexpr size_t chunkOverhead = 12;   // tag, length, check value
 // No chunk is larger; a reader refuses a length above it.
 constexpr uint32_t maxChunkPayload = 256u * 1024 * 1024;
+
+// Entries beyond the 28 slots of the entry-point table (0 to 27).
+constexpr uint32_t entryDisplayInit = 100;
+constexpr uint32_t entryDrvEnableDriver = 101;
 
 constexpr uint32_t Tag(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
@@ -38,10 +44,11 @@ constexpr uint32_t tagResult = Tag('R', 'S', 'L', 'T');
 constexpr uint32_t tagScreenHash = Tag('S', 'C', 'R', 'N');
 // The end of a complete trace: the number of calls (4).
 constexpr uint32_t tagEnd = Tag('E', 'N', 'D', '.');
+// Something the recorder could not keep: the call it belongs to (4), what
+// was lost (4, a LossKind), a detail (4). It may come before the call's
+// own chunk (the loss happened while the arguments were being recorded).
+constexpr uint32_t tagLoss = Tag('L', 'O', 'S', 'T');
 
-// Entries beyond the 28 slots of the entry-point table (0 to 27).
-constexpr uint32_t entryDisplayInit = 100;
-constexpr uint32_t entryDrvEnableDriver = 101;
 
 // Argument items: a kind byte, then the kind's fields.
 enum ItemKind : uint8_t {
@@ -60,8 +67,89 @@ enum ItemKind : uint8_t {
                        // source palette count, entries, destination palette count, entries
     itemBytes = 10,    // byte count, bytes
     itemWords = 11,    // count, 32-bit words
-    itemKindCount = 12,
+    itemOmitted = 12,  // why (4, an OmitReason), the bytes the record needed (8): the only item of a
+                       // call whose arguments, or a result whose items, the recorder left out
+    itemKindCount = 13,
 };
+
+// Why a record was left out (itemOmitted).
+enum OmitReason : uint32_t {
+    omitTooLarge = 1,  // more than a call's record may hold
+    omitNoMemory = 2,  // no memory to build it
+};
+
+// What a loss record (tagLoss) says was lost; the detail is given with
+// each.
+enum LossKind : uint32_t {
+    lossDeviceBitmap = 1,    // a device bitmap's creation could not be tracked (detail: its number); later
+                             // calls name it as a surface never announced
+    lossPatternBrush = 2,    // a pattern brush could not be tracked (detail: its number); later calls
+                             // name it by new numbers without its pattern
+    lossXlatePalette = 3,    // a palette of a translation was not kept (detail: 1 source, 2 destination)
+    lossPaletteEntries = 4,  // DrvSetPalette's entries were not kept
+    lossScreenHashes = 5,    // the frame buffer could not be mapped: no screen hashes from here on
+    lossClipRects = 6,       // a clip region's rectangles were kept only up to the detail
+    lossPathRecords = 7,     // a path's records were kept only up to the detail
+    lossKindCount = 8,
+};
+
+// A registry value of the set-up record: REG_DWORD with its value, or
+// this type when the recorder could not read it (the value is then the
+// registry's error code). A value that does not exist is left out.
+constexpr uint32_t setupValueUnread = 0;
+
+// The largest record of one call, in bytes; a call whose record would need
+// more is written as a placeholder. A recording may lower it (for tests:
+// the "TraceRecordLimit" registry value).
+constexpr uint32_t maxCallRecord = maxChunkPayload;
+// Lists longer than these are not followed further by the recorder (a loss
+// record says so for clip regions and paths); a reader refuses a longer
+// palette or translation table.
+constexpr uint32_t maxPaletteEntries = 1u << 16;
+constexpr uint32_t maxClipRects = 1u << 20;
+constexpr uint32_t maxPathRecords = 1u << 20;
+
+// The items of each entry's call and result, one letter per item:
+//   u a 32-bit value, and by what the item may also be null: s surface,
+//   c clip, p path, l line attributes, b brush, x translation, r rectangle,
+//   t point, y bytes, w words.
+// A result holds at most the items its letters give, in that order (fewer
+// when the call handed back nothing there).
+struct EntryLayout {
+    uint32_t entry;
+    const char* arguments;
+    const char* outputs;
+};
+constexpr EntryLayout entryLayouts[] = {
+    {0, "yuuu", "yy"},        {1, "", ""},
+    {2, "", ""},              {3, "", ""},
+    {4, "uuu", ""},           {5, "u", ""},
+    {6, "bsssxu", ""},        {7, "spcubtlu", ""},
+    {8, "spcbtuu", ""},       {9, "scbtu", ""},
+    {10, "ssscxrttbtu", ""},  {11, "sscxrt", ""},
+    {12, "ssscxtrrtbtuuu", ""}, {13, "sscxrru", ""},
+    {14, "wuuu", ""},         {15, "sssxuuuuru", ""},
+    {16, "suur", ""},         {17, "uu", "y"},
+    {18, "uuwu", ""},         {19, "", "w"},
+    {20, "uuwu", ""},         {21, "uw", "w"},
+    {22, "u", ""},            {23, "su", ""},
+    {24, "syu", ""},          {25, "s", ""},
+    {26, "suuyuy", "y"},      {entryDisplayInit, "y", ""},
+    {entryDrvEnableDriver, "uu", ""},
+};
+// The layout of an entry; null for an entry the format does not know.
+inline const EntryLayout* LayoutOf(uint32_t entry) {
+    for (const EntryLayout& layout : entryLayouts)
+        if (layout.entry == entry) return &layout;
+    return nullptr;
+}
+
+// Bits per pixel of a platform bitmap format code (BMF_1BPP 1 to BMF_2BPP
+// 9; the run-length formats by their depth); 0 for a code outside them.
+constexpr uint32_t BitsOfFormat(uint32_t format) {
+    constexpr uint8_t bits[10] = {0, 1, 4, 8, 16, 24, 32, 4, 8, 2};
+    return format < 10 ? bits[format] : 0;
+}
 
 // Surface kinds inside a surface item.
 enum SurfaceKind : uint8_t {

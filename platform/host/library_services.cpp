@@ -5,6 +5,10 @@
 // with RTLD_NOW | RTLD_LOCAL, like the graphics subsystem opens a driver, so
 // two drivers with the same exports do not see each other's symbols.
 #include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -92,6 +96,36 @@ KDX_PLATFORM_API BOOL FreeLibrary(HMODULE module) {
     }
     dlclose(module);
     return TRUE;
+}
+
+KDX_PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    if (EnterService(Service::GetModuleFileNameW) || !fileName || size == 0) {
+        SetServiceError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    std::string path;
+    if (module) {
+        link_map* map = nullptr;
+        if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) path = map->l_name;
+    } else {
+        char exe[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        if (n > 0) path.assign(exe, static_cast<size_t>(n));
+    }
+    char full[PATH_MAX];
+    if (path.empty() || !realpath(path.c_str(), full)) {
+        SetServiceError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::u16string wide = WidePath(full);
+    const size_t copied = wide.size() < size ? wide.size() : size - 1;
+    wide.copy(fileName, copied);
+    fileName[copied] = 0;
+    if (copied < wide.size()) {
+        SetServiceError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return static_cast<DWORD>(copied);
 }
 
 namespace kdxplatform {

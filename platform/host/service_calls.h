@@ -30,6 +30,7 @@ enum class Service : uint8_t {
     ReadFile,
     FlushFileBuffers,
     CloseHandle,
+    GetModuleFileNameW,
 };
 
 struct ServiceInfo {
@@ -62,6 +63,7 @@ inline constexpr ServiceInfo serviceTable[] = {
     {Service::ReadFile, "ReadFile", true, false},
     {Service::FlushFileBuffers, "FlushFileBuffers", true, false},
     {Service::CloseHandle, "CloseHandle", false, false},
+    {Service::GetModuleFileNameW, "GetModuleFileNameW", true, false},
 };
 inline constexpr size_t serviceCount = sizeof(serviceTable) / sizeof(serviceTable[0]);
 

@@ -16,6 +16,7 @@ constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
@@ -31,6 +32,12 @@ KDX_PLATFORM_API FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
 // DllMain with DLL_PROCESS_DETACH, then the library is unloaded. FALSE for
 // a module that is not loaded.
 KDX_PLATFORM_API BOOL FreeLibrary(HMODULE module);
+// The file the module was loaded from (null: the program), as a full path,
+// into `fileName` of `size` wide characters, terminated by a 0. Returns the
+// characters written without the 0; `size` when the path was cut to fit
+// (ERROR_INSUFFICIENT_BUFFER); 0 on failure. `module` is the handle its
+// DllMain received or LoadLibraryW returned.
+KDX_PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 // Files -------------------------------------------------------------------------
 

@@ -17,9 +17,11 @@ constexpr LONG pointerLeft = 100;
 constexpr LONG pointerTop = 80;
 const PointerImage pointer{32, 32};  // covers (100, 80) to (132, 112)
 
-// A pointer pixel that shows the panel unchanged (AND 1, XOR 0).
-constexpr LONG clearX = pointerLeft + 1;
-constexpr LONG clearY = pointerTop;
+// A pointer pixel that the pointer changes (AND 0, XOR 0: black). The pointer
+// writes only the pixels it changes, so only such a pixel shows whether it
+// was erased and redrawn.
+constexpr LONG markedX = pointerLeft;
+constexpr LONG markedY = pointerTop;
 
 blitref::Image PanelImage(const Picture& picture) { return blitref::Image{panelWidth, panelHeight, 16, picture}; }
 
@@ -27,8 +29,8 @@ class BlitPointer : public PointerPanel {
 protected:
     void SetUp() override {
         PointerPanel::SetUp();
-        ASSERT_EQ(p.AndBit(1, 0), 1);
-        ASSERT_EQ(p.XorBit(1, 0), 0);
+        ASSERT_EQ(p.AndBit(markedX - pointerLeft, markedY - pointerTop), 0);
+        ASSERT_EQ(p.XorBit(markedX - pointerLeft, markedY - pointerTop), 0);
         mask = MaskBitmap(p);
         ASSERT_EQ(SetShape(mask.get(), 0, 0, pointerLeft, pointerTop), SPS_ACCEPT_NOEXCLUDE);
         ASSERT_TRUE(PanelIs(WithPointer(original, p, pointerLeft, pointerTop)));
@@ -61,20 +63,20 @@ std::ostream& operator<<(std::ostream& out, const FillCase& c) { return out << c
 
 class PointerFill : public BlitPointer, public ::testing::WithParamInterface<FillCase> {};
 
-// A sentinel written into the panel at a clear pointer pixel survives a blit
-// that does not meet the pointer (it was neither erased nor redrawn) and is
-// replaced by the saved pixel when the blit meets it.
+// A sentinel written into the panel at a pointer pixel survives a blit that
+// does not meet the pointer (it was neither erased nor redrawn) and is
+// replaced by the pointer drawn anew when the blit meets it.
 TEST_P(PointerFill, RedrawnOnlyWhenMet) {
     const FillCase& c = GetParam();
-    const uint32_t sentinel = display.ScreenPixel(clearX, clearY) ^ 0x5A5A;
-    display.ScreenPixels().Set(clearX, clearY, sentinel);
+    const uint32_t sentinel = display.ScreenPixel(markedX, markedY) ^ 0x5A5A;
+    display.ScreenPixels().Set(markedX, markedY, sentinel);
     kdxhost::Brush brush(0x07E0);
     RECTL rect = c.rect;
     ASSERT_TRUE(display.DrvBitBlt(display.Screen(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, &brush,
                                   nullptr, 0xF0F0));
     const Picture filled = Filled(c.rect, 0x07E0);
     Picture onPanel = WithPointer(filled, p, pointerLeft, pointerTop);
-    if (!c.meets) onPanel[size_t(clearY) * panelWidth + clearX] = sentinel;
+    if (!c.meets) onPanel[size_t(markedY) * panelWidth + markedX] = sentinel;
     EXPECT_TRUE(PanelIs(onPanel));
     EXPECT_TRUE(PanelUnderPointerIs(filled));
 }

@@ -1,68 +1,20 @@
 // The driver library exports exactly the three functions the graphics
 // subsystem looks up: DllMain, DisplayInit and DrvEnableDriver. Read from the
 // file's dynamic symbol table, as the loader sees it.
-#include <elf.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "host/driver_library.h"
+#include "tests/support/elf_symbols.h"
 
 namespace {
 
-// Reads a T at offset, false when it lies outside the file.
-template <typename T>
-bool ReadAt(const std::vector<char>& file, uint64_t offset, T* value) {
-    if (offset > file.size() || file.size() - offset < sizeof(T)) return false;
-    std::memcpy(value, file.data() + offset, sizeof(T));
-    return true;
-}
-
-// Names of the symbols the dynamic symbol table defines with global or weak
-// binding.
-template <typename Ehdr, typename Shdr, typename Sym>
-bool DefinedDynamicSymbols(const std::vector<char>& file, std::set<std::string>* names) {
-    Ehdr header;
-    if (!ReadAt(file, 0, &header)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < header.e_shnum; ++i) {
-        Shdr section;
-        if (!ReadAt(file, header.e_shoff + uint64_t{i} * header.e_shentsize, &section)) return false;
-        if (section.sh_type != SHT_DYNSYM) continue;
-        Shdr strings;
-        if (!ReadAt(file, header.e_shoff + uint64_t{section.sh_link} * header.e_shentsize, &strings)) return false;
-        found = true;
-        for (uint64_t at = 0; at + sizeof(Sym) <= section.sh_size; at += sizeof(Sym)) {
-            Sym symbol;
-            if (!ReadAt(file, section.sh_offset + at, &symbol)) return false;
-            const unsigned binding = symbol.st_info >> 4;
-            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)) continue;
-            const uint64_t name = strings.sh_offset + symbol.st_name;
-            if (name >= file.size()) return false;
-            names->insert(std::string(file.data() + name, strnlen(file.data() + name, file.size() - name)));
-        }
-    }
-    return found;
-}
-
 TEST(DriverExports, ExactlyTheThreeEntryFunctions) {
-    const std::string path = kdxhost::DriverLibrary::DefaultPath();
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot read " << path;
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(file.size(), size_t{EI_NIDENT});
-    ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0) << path << " is not an ELF file";
-
     std::set<std::string> names;
-    const bool read = file[EI_CLASS] == ELFCLASS64
-                          ? DefinedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file, &names)
-                          : DefinedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file, &names);
-    ASSERT_TRUE(read) << "no readable dynamic symbol table in " << path;
+    std::string error;
+    ASSERT_TRUE(kdxtest::ExportedSymbols(kdxhost::DriverLibrary::DefaultPath(), &names, &error)) << error;
     EXPECT_EQ(names, (std::set<std::string>{"DllMain", "DisplayInit", "DrvEnableDriver"}));
 }
 

@@ -274,15 +274,14 @@ void PlaceInStep(Point& p, const std::vector<Counts>& after, const std::vector<i
 bool StepRecovers(const Point& p) {
     // DllMain succeeds whatever DisableThreadLibraryCalls says; a released
     // reservation that cannot be freed is the platform's to keep; the
-    // driver does not look at EngDeleteSurface's result; a translation whose
-    // palette cannot be read still converts (with what it could read).
+    // driver does not look at EngDeleteSurface's result. (A translation
+    // whose palette cannot be read fails its blit: it is not among these.)
     // A fill whose first edge block cannot be had allocates it again when it
     // adds its first edge.
     if (p.kind == "allocation" && p.firstInStep && (p.step == StepStarFill || p.step == StepGrowingFill))
         return true;
     return p.kind == "DisableThreadLibraryCalls" || p.kind == "VirtualFree" || p.kind == "EngDeleteSurface" ||
-           p.kind == "XLATEOBJ_cGetPalette" || p.step == StepPointerMoves || p.step == StepDeleteBitmaps ||
-           p.step == StepClose;
+           p.step == StepPointerMoves || p.step == StepDeleteBitmaps || p.step == StepClose;
 }
 
 // A child process runs the session with the point's failure and sends its
@@ -391,7 +390,7 @@ TEST(FaultSweep, EveryFailurePointEndsWithItsResultAndLeavesNothingBehind) {
             bool drawingClean = true;
             for (int s = 0; s < stepCount; ++s)
                 drawingClean = drawingClean && (s == StepPointerShape || o.results[s] == clean.results[s]);
-            if (drawingClean && p.kind != "XLATEOBJ_cGetPalette" && o.screenHash != clean.screenHash)
+            if (drawingClean && o.screenHash != clean.screenHash)
                 wrong.push_back("the drawing steps succeeded but the screen differs from the clean run's");
             outcome = recovers ? "recovered" : std::string(stepNames[p.step]) + " failed";
         }

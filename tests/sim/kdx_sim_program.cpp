@@ -138,17 +138,37 @@ TEST(KdxSimProgram, BadCommandLinesAndMissingScriptsHaveTheirStatus) {
         {"misspelt-font-option", "--font \"Zzz Nope\" -", 5,
          "kdx-sim: --font: no font of the family \"Zzz Nope\" is installed (fontconfig found \"DejaVu Sans\" "
          "instead; fc-list lists the installed fonts)\n"},
-        {"missing-driver", "--driver=/no/such/driver.so -", 4, nullptr},
+        // The driver and the output folder are checked before the first
+        // line runs, and reported as what they are.
+        {"missing-driver", "--driver=/no/such/driver.so -", 4,
+         "kdx-sim: --driver: the driver /no/such/driver.so cannot be loaded (/no/such/driver.so: cannot open shared "
+         "object file: No such file or directory)\n"},
+        {"driver-without-exports", "--driver libm.so.6 -", 4,
+         "kdx-sim: --driver: the driver libm.so.6 does not export DllMain DisplayInit DrvEnableDriver\n"},
+        {"output-folder-is-a-file", "-o input.txt -", 5, "kdx-sim: -o: input.txt is a file, not a folder\n"},
+        {"output-folder-cannot-be-made", "-o input.txt/out -", 5,
+         "kdx-sim: -o: cannot create the folder input.txt/out (Not a directory)\n"},
     };
     for (const BadCall& c : cases) {
-        const ProgramRun run = KdxSim(c.name, c.arguments, "bitmap b 1 1 1bpp\ntext b 0 0 \"x\"\n");
+        const ProgramRun run = KdxSim(c.name, c.arguments, "print \"first\"\nbitmap b 1 1 1bpp\ntext b 0 0 \"x\"\n");
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
-        if (c.err) {
-            EXPECT_EQ(run.err, c.err) << c.name;
-        } else {
-            EXPECT_EQ(run.err.rfind("<stdin>:1:1: error: bitmap: the display could not be started", 0), 0u) << run.err;
-        }
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.out, "") << c.name << ": nothing runs";
     }
+}
+
+// The driver KDX_DRIVER names is checked as --driver is; a script whose
+// lines need no driver loads none, so a bad one does not stop it.
+TEST(KdxSimProgram, ChecksTheDriverOfTheEnvironmentWhenALineNeedsIt) {
+    setenv("KDX_DRIVER", "/no/such/driver.so", 1);
+    const ProgramRun needs = KdxSim("environment-driver", "-", "pixel screen 0 0 0\n");
+    const ProgramRun needsNone = KdxSim("environment-driver-unused", "-", "print \"no driver\"\n");
+    unsetenv("KDX_DRIVER");
+    EXPECT_EQ(needs.status, 4);
+    EXPECT_EQ(needs.err, "kdx-sim: KDX_DRIVER: the driver /no/such/driver.so cannot be loaded (/no/such/driver.so: "
+                         "cannot open shared object file: No such file or directory)\n");
+    EXPECT_EQ(needsNone.status, 0) << needsNone.err;
+    EXPECT_EQ(needsNone.out, "no driver\n");
 }
 
 }  // namespace

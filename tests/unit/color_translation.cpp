@@ -16,13 +16,14 @@ struct Hooks {
     void* state;
     ConvertFunction function;
     ULONG* table;
+    bool built;  // what the set-up returned
 };
 
 // Runs the set-up with outputs that hold garbage beforehand.
 Hooks Translate(XLATEOBJ* xlate) {
     static ULONG garbage;
-    Hooks hooks{&garbage, SwapRedBlue, &garbage};
-    SetupColorTranslation(xlate, &hooks.state, &hooks.function, &hooks.table);
+    Hooks hooks{&garbage, SwapRedBlue, &garbage, false};
+    hooks.built = SetupColorTranslation(xlate, &hooks.state, &hooks.function, &hooks.table);
     return hooks;
 }
 
@@ -160,13 +161,73 @@ TEST_F(Translation, NonIndexedToIndexedUsesANearestColourMap) {
     EXPECT_EQ(screen.function(screen.state, 0x0841), 0u);
 }
 
-TEST_F(Translation, NearestColourMapOverAnEmptyPaletteGivesZero) {
-    FakeTranslation translation(5, PAL_RGB, PAL_INDEXED, {}, {});
-    const Hooks hooks = Translate(translation);
-    ASSERT_EQ(hooks.function, NearestIndex);
-    EXPECT_EQ(hooks.function(hooks.state, 0x00FFFFFF), 0u);
-    EXPECT_EQ(hooks.function(hooks.state, 0), 0u);
+// A translation that needs a palette the callback cannot give (one that
+// reports no entries, which is how it answers a failure, or a read that gives
+// fewer entries than asked) cannot be built: the set-up says so and leaves
+// all three outputs empty. Once the palette can be read, the next set-up of
+// the same identity builds the translation rather than taking the failed
+// entry from the cache.
+struct UnreadableCase {
+    const char* what;
+    USHORT source;
+    USHORT destination;
+    std::vector<ULONG> sourcePalette;
+    std::vector<ULONG> destinationPalette;
+    ULONG readResult;  // what every read returns (0: what it copied)
+    bool cacheable;
+};
+
+class UnreadablePalette : public Translation, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadablePalette, FailsTheTranslationAndIsBuiltAgainLater) {
+    const UnreadableCase& c = GetParam();
+    const ULONG uniq = c.cacheable ? 9 : 0;
+    FakeTranslation failing(uniq, c.source, c.destination, c.sourcePalette, c.destinationPalette);
+    failing.readResult = c.readResult;
+    const Hooks hooks = Translate(failing);
+    EXPECT_FALSE(hooks.built) << c.what;
+    ExpectNothing(hooks);
+
+    const auto readable = [](USHORT type, const std::vector<ULONG>& colours) {
+        return type == PAL_BITFIELDS ? screenMasks : type == PAL_INDEXED ? colours : std::vector<ULONG>{};
+    };
+    FakeTranslation fixed(uniq, c.source, c.destination, readable(c.source, blackWhite),
+                          readable(c.destination, blackWhite));
+    const Hooks again = Translate(fixed);
+    EXPECT_TRUE(again.built) << c.what;
+    EXPECT_GT(fixed.calls, 0) << c.what << ": the failed entry was taken from the cache";
+    ASSERT_TRUE(again.function || again.table) << c.what;
+    // It translates as a translation of the same palettes that never failed.
+    FakeTranslation reference(77, c.source, c.destination, readable(c.source, blackWhite),
+                              readable(c.destination, blackWhite));
+    const Hooks expected = Translate(reference);
+    const auto apply = [](const Hooks& h, ULONG v) {
+        if (h.table) v = h.table[v];
+        return h.function ? h.function(h.state, v) : v;
+    };
+    const std::vector<ULONG> values = c.source == PAL_INDEXED ? std::vector<ULONG>{0, 1}
+                                                              : std::vector<ULONG>{0, 0xFFFF, 0x123456, 0xFFFFFF};
+    for (ULONG v : values) EXPECT_EQ(apply(again, v), apply(expected, v)) << c.what << ", value " << v;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadablePalette,
+    ::testing::Values(
+        UnreadableCase{"nearest map over an empty palette", PAL_RGB, PAL_INDEXED, {}, {}, 0, true},
+        UnreadableCase{"nearest map whose palette reads short", PAL_RGB, PAL_INDEXED, {}, blackWhite, 1, true},
+        UnreadableCase{"nearest map from masks that read short", PAL_BITFIELDS, PAL_INDEXED, {0xF800, 0x07E0},
+                       blackWhite, 0, true},
+        UnreadableCase{"converter from masks that read short", PAL_BITFIELDS, PAL_RGB, {0xF800}, {}, 0, true},
+        UnreadableCase{"converter to masks that read short", PAL_BGR, PAL_BITFIELDS, {}, {0xF800, 0x07E0}, 0,
+                       true},
+        UnreadableCase{"converter without identity", PAL_BITFIELDS, PAL_BITFIELDS, {}, screenMasks, 0, false},
+        UnreadableCase{"table over an empty palette", PAL_INDEXED, PAL_RGB, {}, {}, 0, true},
+        UnreadableCase{"table whose palette reads short", PAL_INDEXED, PAL_BGR, blackWhite, {}, 1, true},
+        UnreadableCase{"table to an empty palette", PAL_INDEXED, PAL_INDEXED, blackWhite, {}, 0, true},
+        UnreadableCase{"table to masks that read short", PAL_INDEXED, PAL_BITFIELDS, blackWhite, {0x001F}, 0,
+                       true},
+        UnreadableCase{"table without identity", PAL_INDEXED, PAL_RGB, {}, {}, 0, false}),
+    [](const auto& info) { return kdxtest::CaseName(info.param.what); });
 
 struct TableCase {
     const char* what;

@@ -1,10 +1,14 @@
 // The line gate: a line on the screen takes the cursor off only when its
 // bounding box meets the cursor, and puts it back after drawing.
 //
-// The box is observed with a probe: a transparent 1 x 1 cursor is shown at a
-// pixel, and the pixel is then changed behind the cursor's back. A gate that
-// erases the cursor writes the saved byte back over the change; a gate that
-// leaves it alone keeps the change.
+// The box is observed with a probe: a cursor of one row whose only visible
+// cell (all ones) is shown at a pixel, and the pixel is then changed behind
+// the cursor's back. A gate that erases and redraws the cursor puts the
+// cursor's own byte back over the change; a gate that leaves it alone keeps
+// the change. A visible cell needs a cursor 8 pixels wide (a narrower one is
+// transparent throughout), so the probe's other seven cells, transparent,
+// reach away from the box: left of a probe at or left of the box's left
+// edge, right of any other.
 #include <gtest/gtest.h>
 
 #include "raster/line_params.h"
@@ -20,11 +24,6 @@ constexpr uint16_t mixInvalid = 0x0000;  // no raster operation: the line stops 
 
 class LineGate : public Panel {
 protected:
-    void SetUp() override {
-        Panel::SetUp();
-        ASSERT_EQ(Shape(CursorImage::Uniform(1, 1, 0, 1), 0, 0), S_OK);
-    }
-
     LineParams Line(int32_t x, int32_t y, int32_t count, int32_t majorDelta, int32_t minorDelta, int32_t octant,
                     uint16_t mix) const {
         LineParams line{};
@@ -53,15 +52,22 @@ protected:
     }
 
     // True when drawing the line took the probe cursor at (px, py) off.
-    bool LineErasesCursorAt(const LineParams& line, int32_t px, int32_t py, HRESULT expected = S_OK) {
+    bool LineErasesCursorAt(const LineParams& line, int32_t px, int32_t py, HRESULT expected = S_OK,
+                            bool reachesLeft = false) {
+        CursorImage probe = CursorImage::Uniform(8, 1, 1, 0);
+        const int32_t visible = reachesLeft ? 7 : 0;
+        probe.andBits[visible] = 0;
+        probe.xorBits[visible] = 1;
+        EXPECT_EQ(Shape(probe, visible, 0), S_OK);
         EXPECT_EQ(engine->MoveCursor(px, py), S_OK);
         uint8_t* const pixel = screen + py * frameStride + px * 2;
-        const uint8_t was = pixel[0];
-        pixel[0] = uint8_t(was ^ 0x5A);
+        const uint8_t drawn = pixel[0];
+        EXPECT_EQ(drawn, 0xFF);
+        pixel[0] = uint8_t(drawn ^ 0x5A);
         EXPECT_EQ(CursorAwareLine(engine, &line), expected);
         EXPECT_EQ(engine->cursorRemoved, 0u);
         EXPECT_EQ(engine->cursorShown, 1u);
-        const bool erased = pixel[0] == was;
+        const bool erased = pixel[0] == drawn;
         EXPECT_EQ(engine->MoveCursor(-1, -1), S_OK);
         return erased;
     }
@@ -93,7 +99,8 @@ TEST_P(LineBox, ErasesExactlyInsideTheBoundingBox) {
         {b.left, b.top - 1, false},      {b.right - 1, b.bottom, false},
     };
     for (const Probe& p : probes) {
-        EXPECT_EQ(LineErasesCursorAt(line, p.x, p.y), p.inside) << "probe at (" << p.x << "," << p.y << ")";
+        EXPECT_EQ(LineErasesCursorAt(line, p.x, p.y, S_OK, p.x <= b.left), p.inside)
+            << "probe at (" << p.x << "," << p.y << ")";
     }
     EXPECT_TRUE(SameFrame(screen, original));
 }
@@ -125,7 +132,7 @@ TEST_F(LineGate, LongLineMinorExtentComputedWide) {
     // 100 + 65538. In 32 bits the product would wrap to 0 and m to 2.
     const LineParams line = Line(100, 0, 65536, 65536, 65536, 1, mixInvalid);
     EXPECT_TRUE(LineErasesCursorAt(line, 200, 10, E_INVALIDARG));
-    EXPECT_FALSE(LineErasesCursorAt(line, 99, 10, E_INVALIDARG));
+    EXPECT_FALSE(LineErasesCursorAt(line, 99, 10, E_INVALIDARG, true));
     // N = 60000, minorDelta = 40000, majorDelta = 60000: m = 40002. In 32
     // bits the product would turn negative, and so would m.
     const LineParams slope = Line(10, 5, 60000, 60000, 40000, 0, mixInvalid);

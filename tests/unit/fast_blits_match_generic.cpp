@@ -69,22 +69,36 @@ const LoopCase& LoopCaseNamed(const std::string& name) {
 
 ULONG Scramble(void* state, ULONG value) { return value * 2654435761u + *static_cast<ULONG*>(state); }
 
+// How large the scenes are: surfaces, rectangles and brushes.
+struct SceneSize {
+    int32_t surfaceWidth;
+    int32_t surfaceHeight;
+    int32_t maxWidth;  // rectangles 0 to maxWidth pixels wide, shifted by up to 4 either way
+    int32_t maxRows;
+    int32_t maxBrush;  // brushes up to maxBrush x maxBrush
+};
+
+// Rows within one 128-pixel chunk of the word loops.
+constexpr SceneSize narrowScenes{56, 20, 40, 12, 12};
+// Rows of up to about three chunks, and brushes wide enough that their rows
+// cross the chunks' ends at every phase.
+constexpr SceneSize wideScenes{416, 14, 400, 6, 48};
+
 // One random record and the surfaces it draws on, made from a seed; the same
 // seed makes the same scene.
 class Scene {
 public:
-    static constexpr int32_t surfaceWidth = 56;  // widths 0 to 40, shifted by up to 4 either way
-    static constexpr int32_t surfaceHeight = 20;
-
     // A text-like mask holds whole bytes of empty and of full coverage
     // among the mixed ones, as glyphs do.
-    Scene(const LoopCase& c, uint32_t seed, bool textLikeMask = false) : random_(seed), textLikeMask_(textLikeMask) {
+    Scene(const LoopCase& c, uint32_t seed, bool textLikeMask = false, const SceneSize& size = narrowScenes)
+        : random_(seed), textLikeMask_(textLikeMask), size_(size),
+          surfaceWidth(size.surfaceWidth), surfaceHeight(size.surfaceHeight) {
         const int32_t padding = Pick(0, 5);
         const bool bottomUp = Pick(0, 3) == 0;
         dest_ = std::make_unique<TestBitmap>(surfaceWidth, surfaceHeight, c.dest, padding, bottomUp);
         dest_->FillRandom(seed ^ 0x5EED);
 
-        const int32_t width = Pick(0, 40), rows = Pick(0, 12);
+        const int32_t width = Pick(0, size_.maxWidth), rows = Pick(0, size_.maxRows);
         const int32_t left = Pick(4, surfaceWidth - 4 - width), top = Pick(3, surfaceHeight - 3 - rows);
         destRect_ = {left, top, left + width, top + rows};
 
@@ -169,10 +183,10 @@ private:
         params_.maskRect = &maskRect_;
     }
 
-    // Brushes of any size up to 12 x 12, with origins on either side of the
-    // destination, sometimes none.
+    // Brushes of any size up to the scene's largest, with origins on either
+    // side of the destination, sometimes none.
     void MakeBrush(const LoopCase& c) {
-        brush_ = std::make_unique<TestBitmap>(Pick(1, 12), Pick(1, 12), c.dest, Pick(0, 3));
+        brush_ = std::make_unique<TestBitmap>(Pick(1, size_.maxBrush), Pick(1, size_.maxBrush), c.dest, Pick(0, 3));
         brush_->FillRandom(Next());
         params_.brush = brush_->surface();
         origin_ = {Pick(-30, 30), Pick(-30, 30)};
@@ -181,6 +195,9 @@ private:
 
     std::mt19937 random_;
     bool textLikeMask_;
+    SceneSize size_;
+    int32_t surfaceWidth;
+    int32_t surfaceHeight;
     std::unique_ptr<TestBitmap> dest_, source_, mask_, brush_;
     RECTL destRect_{}, sourceRect_{}, maskRect_{};
     POINTL origin_{};
@@ -206,6 +223,21 @@ TEST_P(LoopMatchesGeneric, OnRandomRecords) {
     }
 }
 
+// The same on rows of several chunks of the word loops and brushes that
+// cross the chunks' ends.
+TEST_P(LoopMatchesGeneric, OnWideRandomRecords) {
+    const LoopCase& c = GetParam();
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        Scene fast(c, seed, false, wideScenes), generic(c, seed, false, wideScenes);
+        ASSERT_EQ(c.loop(nullptr, &fast.params()), 0);
+        ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), 0);
+        const RECTL& r = *fast.params().destRect;
+        ASSERT_TRUE(SameBitmaps(generic.dest(), fast.dest()))
+            << c.name << ", seed " << seed << ": rectangle (" << r.left << ", " << r.top << ") to (" << r.right
+            << ", " << r.bottom << ")";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, LoopMatchesGeneric, ::testing::ValuesIn(loopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -216,6 +248,19 @@ TEST_P(TextMaskMatchesGeneric, OnRandomRecords) {
     const LoopCase& c = GetParam();
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         Scene fast(c, seed, true), generic(c, seed, true);
+        ASSERT_EQ(c.loop(nullptr, &fast.params()), 0);
+        ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), 0);
+        const RECTL& r = *fast.params().destRect;
+        ASSERT_TRUE(SameBitmaps(generic.dest(), fast.dest()))
+            << c.name << ", seed " << seed << ": rectangle (" << r.left << ", " << r.top << ") to (" << r.right
+            << ", " << r.bottom << ")";
+    }
+}
+
+TEST_P(TextMaskMatchesGeneric, OnWideRandomRecords) {
+    const LoopCase& c = GetParam();
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        Scene fast(c, seed, true, wideScenes), generic(c, seed, true, wideScenes);
         ASSERT_EQ(c.loop(nullptr, &fast.params()), 0);
         ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), 0);
         const RECTL& r = *fast.params().destRect;

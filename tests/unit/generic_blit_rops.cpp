@@ -5,7 +5,9 @@
 #include <random>
 
 #include "generic_blit_reference.h"
+#include "raster/blit_walk.h"
 #include "raster/generic_blit.h"
+#include "raster/inner_loops.h"
 
 using namespace blit_test;
 
@@ -158,13 +160,28 @@ TEST(EvaluateRop3, BitsAboveTheCountAreZero) {
 // and ask for the same synchronisations.
 namespace {
 
+// How large the scenes are: surfaces, rectangles and brushes.
+struct WordRowSize {
+    int32_t surfaceWidth;
+    int32_t surfaceHeight;
+    int32_t maxWidth;
+    int32_t maxRows;
+    int32_t maxBrush;
+};
+// Rows within one 128-pixel chunk of the word rows.
+constexpr WordRowSize narrowRows{56, 20, 40, 12, 12};
+// Rows of up to about three chunks, and brushes wide enough that their rows
+// cross the chunks' ends at every phase.
+constexpr WordRowSize wideRows{416, 14, 400, 6, 48};
+
 class WordRowScene {
 public:
-    WordRowScene(PixelFormat format, uint32_t seed) : random_(seed) {
-        dest_ = std::make_unique<TestSurface>(format, 56, 20, Pick(0, 5), Pick(0, 3) == 0);
+    WordRowScene(PixelFormat format, uint32_t seed, const WordRowSize& size = narrowRows) : random_(seed) {
+        const int32_t surfaceWidth = size.surfaceWidth, surfaceHeight = size.surfaceHeight;
+        dest_ = std::make_unique<TestSurface>(format, surfaceWidth, surfaceHeight, Pick(0, 5), Pick(0, 3) == 0);
         dest_->Randomize(random_);
-        const int32_t width = Pick(0, 40), rows = Pick(0, 12);
-        const int32_t left = Pick(4, 56 - 4 - width), top = Pick(3, 20 - 3 - rows);
+        const int32_t width = Pick(0, size.maxWidth), rows = Pick(0, size.maxRows);
+        const int32_t left = Pick(4, surfaceWidth - 4 - width), top = Pick(3, surfaceHeight - 3 - rows);
         destRect_ = {left, top, left + width, top + rows};
         const uint32_t rop3 = seed % 4 == 0 ? 0xF0 : Next() & 0xFF;
         const uint32_t rop4 = seed % 50 == 0 ? 0 : seed % 50 == 1 ? 0xFFFF : rop3 | rop3 << 8;
@@ -177,7 +194,7 @@ public:
             int32_t dx = Pick(-4, 4);
             const int32_t dy = Pick(-3, 3);
             if (sourceKind == 1) {
-                source_ = std::make_unique<TestSurface>(format, 56, 20, Pick(0, 3), Pick(0, 1) == 0);
+                source_ = std::make_unique<TestSurface>(format, surfaceWidth, surfaceHeight, Pick(0, 3), Pick(0, 1) == 0);
                 source_->Randomize(random_);
                 source_->get()->needsSync = Pick(0, 3) == 0;
                 record_.source = source_->get();
@@ -190,12 +207,14 @@ public:
             record_.topToBottom = Pick(0, 1);
             // Now and then another surface's columns start before its left
             // edge or end beyond its right one.
-            if (sourceKind == 1 && Pick(0, 9) == 0) dx = Pick(0, 1) == 0 ? -left - Pick(1, 3) : 56 - left - width + Pick(1, 3);
+            if (sourceKind == 1 && Pick(0, 9) == 0)
+                dx = Pick(0, 1) == 0 ? -left - Pick(1, 3) : surfaceWidth - left - width + Pick(1, 3);
             sourceRect_ = {left + dx, top + dy, left + dx + width, top + dy + rows};
             record_.sourceRect = &sourceRect_;
         }
         if (Pick(0, 1) == 0) {
-            brush_ = std::make_unique<TestSurface>(format, Pick(1, 12), Pick(1, 12), Pick(0, 3), Pick(0, 1) == 0);
+            brush_ = std::make_unique<TestSurface>(format, Pick(1, size.maxBrush), Pick(1, size.maxBrush), Pick(0, 3),
+                                                   Pick(0, 1) == 0);
             brush_->Randomize(random_);
             record_.brush = brush_->get();
             record_.fillColor = NoSolidColor;
@@ -220,6 +239,32 @@ private:
     BltParams record_{};
 };
 
+// One seed drawn by the word rows and by the pixel walk: the same status,
+// synchronisations and surface.
+// `loop` is set to the inner loop the table chooses for the record.
+::testing::AssertionResult WordRowsMatch(PixelFormat format, uint32_t seed, const WordRowSize& size,
+                                         std::string& loop) {
+    WordRowScene words(format, seed, size), pixels(format, seed, size);
+    loop = "none";
+    BlitWalk walk;
+    HRESULT prepared = S_OK;
+    if (PrepareBlitWalk(nullptr, words.record(), walk, prepared)) {
+        LoopRequest request{LoopKind::Blit};
+        request.blit = &words.record();
+        request.walk = &walk;
+        loop = ChooseInnerLoop(request).name;
+    }
+    CountingEngine wordEngine, pixelEngine;
+    const HRESULT status = GenericBlit(&wordEngine, &words.record());
+    if (status != GenericBlitPixelByPixel(&pixelEngine, &pixels.record())) return ::testing::AssertionFailure() << "status";
+    if (wordEngine.syncs != pixelEngine.syncs) return ::testing::AssertionFailure() << "synchronisations";
+    const RECTL& r = *words.record().destRect;
+    return SameSurface(pixels.dest(), words.dest())
+           << " rop4 0x" << std::hex << words.record().rop4 << std::dec << ": rectangle (" << r.left << ", " << r.top
+           << ") to (" << r.right << ", " << r.bottom << ")"
+           << (words.record().source == words.record().dest ? ", source is the destination" : "");
+}
+
 }  // namespace
 
 TEST(GenericBlitRops, WordRowsMatchThePixelByPixelBlit) {
@@ -235,5 +280,20 @@ TEST(GenericBlitRops, WordRowsMatchThePixelByPixelBlit) {
                 << (words.record().source == words.record().dest ? ", source is the destination" : "");
             ASSERT_EQ(wordEngine.syncs, pixelEngine.syncs) << "seed " << seed;
         }
+    }
+}
+
+// The same on rows of several chunks of the word rows and brushes that cross
+// the chunks' ends.
+TEST(GenericBlitRops, WideWordRowsMatchThePixelByPixelBlit) {
+    for (PixelFormat format : {Format8Bpp, Format16Bpp}) {
+        int32_t byWords = 0;
+        for (uint32_t seed = 1; seed <= 1000; ++seed) {
+            std::string loop;
+            ASSERT_TRUE(WordRowsMatch(format, seed, wideRows, loop)) << FormatName(format) << " seed " << seed;
+            byWords += loop == "rop3 words";
+        }
+        // Most records reach the word rows; the others go to the pixel walk.
+        EXPECT_GT(byWords, 800) << FormatName(format);
     }
 }

@@ -2,8 +2,12 @@
 // coverage, nibble order, and destinations that want every pixel addressed.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <utility>
@@ -367,6 +371,45 @@ TEST_F(GlyphBlits, PixelAddressForEveryWrittenPixelAndNoUncoveredOne) {
         EXPECT_EQ(c.blit(nullptr, &params), 0);
         EXPECT_EQ(real, plain.memory());
     }
+}
+
+// The 16-bit table blend touches no uncovered pixel, also between covered
+// ones in the middle of a row: the row runs across a page that allows no
+// access, under coverage 0, with covered and partly covered pixels on the
+// pages before and after it. A read or a write there ends the test.
+TEST_F(GlyphBlits, Gamma16LeavesUncoveredPixelsUntouched) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const int32_t pagePixels = static_cast<int32_t>(page / 2);
+    const int32_t width = 3 * pagePixels;
+    void* memory = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    uint8_t* const row = static_cast<uint8_t*>(memory);
+    std::fill(row, row + 3 * page, uint8_t{0x5A});
+    ASSERT_EQ(mprotect(row + page, page, PROT_NONE), 0);
+
+    TestBitmap mask(width, 1, Format4Bpp);
+    std::mt19937 random(31);
+    for (int32_t x = 0; x < width; ++x) {
+        const bool inTheMiddle = x >= pagePixels && x < 2 * pagePixels;
+        mask.SetPixel(x, 0, inTheMiddle ? 0 : static_cast<uint32_t>(random() % 16));
+    }
+    EngineSurface dest(width, 1, row, static_cast<int32_t>(3 * page), Format16Bpp);
+    RECTL destRect{0, 0, width, 1}, maskRect{0, 0, width, 1};
+    BltParams params = MaskedColourRecord(&dest, mask.surface(), &destRect, &maskRect, 0x07E0);
+    EXPECT_EQ(GlyphAlphaGamma16(nullptr, &params), 0);
+
+    // The pages on either side got what the per-pixel blend gives.
+    PrepareGammaState(16);
+    SetGammaTarget(0x07E0);
+    for (int32_t x = 0; x < width; ++x) {
+        if (x == pagePixels) x = 2 * pagePixels;
+        const uint32_t k = mask.Pixel(x, 0);
+        const uint32_t expected = k == 0 ? 0x5A5A : k == 15 ? 0x07E0 : BlendPixelGamma(0x5A5A, k);
+        uint16_t actual;
+        std::memcpy(&actual, row + 2 * x, 2);
+        ASSERT_EQ(actual, expected) << "pixel " << x << ", coverage " << k;
+    }
+    munmap(memory, 3 * page);
 }
 
 TEST_F(GlyphBlits, Table16NeitherAsksNorAddresses) {

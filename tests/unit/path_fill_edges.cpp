@@ -409,6 +409,52 @@ TEST(EdgeTableFillProperty, SpansAreThoseOfThePlainRowWalk) {
     EXPECT_GT(clippedBelowTheTop, 100);
 }
 
+// Tables whose edges all fit 32 bits on every row step them in 32-bit
+// arithmetic; the same tables stepped in 64 bits give the very same spans in
+// the same order. Tables with an edge beyond those bounds take 64 bits.
+TEST(EdgeTableFillProperty, NarrowStepsGiveTheSpansOfWideSteps) {
+    std::mt19937 random(1223);
+    for (int round = 0; round < 300; ++round) {
+        Polygon poly(3 + random() % 12);
+        for (Point& p : poly) {
+            p.x = static_cast<int64_t>(random() % (16 * (kWidth + 8))) - 64;
+            p.y = static_cast<int64_t>(random() % (16 * (kHeight + 8))) - 64;
+        }
+        EdgeTable table;
+        InitEdgeTable(&table, 2);
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Point& a = poly[i];
+            const Point& b = poly[(i + 1) % poly.size()];
+            ASSERT_EQ(AddEdge(&table, FIX(a.x), FIX(a.y), FIX(b.x), FIX(b.y)), S_OK);
+        }
+        BltParams params{};
+        params.blitFunction = RecordSpanInOrder;
+        spansSeen.clear();
+        ASSERT_EQ(FillEdges(&table, &params, nullptr, nullptr), S_OK);
+        if (table.edgeCount > 0) {
+            ASSERT_TRUE(table.narrowSteps) << "round " << round;
+        }
+        const std::vector<ModelSpan> narrow = spansSeen;
+        table.narrowSteps = false;
+        spansSeen.clear();
+        ASSERT_EQ(FillEdges(&table, &params, nullptr, nullptr), S_OK);
+        ASSERT_EQ(spansSeen, narrow) << "round " << round;
+        FreeEdgeTable(&table);
+    }
+
+    // An edge whose x leaves the 32-bit bounds on its way down.
+    EdgeTable table;
+    InitEdgeTable(&table, 2);
+    ASSERT_EQ(AddEdge(&table, 0, 0, 0, 16 * 10), S_OK);
+    ASSERT_EQ(AddEdge(&table, 0x7FFFFFF0, 16 * 10, 16, 0), S_OK);
+    BltParams params{};
+    params.blitFunction = RecordSpanInOrder;
+    spansSeen.clear();
+    ASSERT_EQ(FillEdges(&table, &params, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(table.narrowSteps);
+    FreeEdgeTable(&table);
+}
+
 TEST(EdgeTableGrowth, GrowsByTwoHundredEdgesThroughTheLocalHeap) {
     kdxplatform::ResetCallCounts();
     EdgeTable table;

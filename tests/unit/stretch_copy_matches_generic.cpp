@@ -19,12 +19,21 @@
 
 namespace {
 
+// How large the scenes are: surfaces and the widths of the rectangles.
+struct StretchSize {
+    int32_t surfaceWidth;
+    int32_t surfaceHeight;
+    int32_t maxWidth;  // ordinary widths of either rectangle
+};
+constexpr StretchSize narrowStretches{60, 30, 40};
+// Rows of several hundred pixels.
+constexpr StretchSize wideStretches{420, 30, 400};
+
 class StretchScene {
 public:
-    static constexpr int32_t surfaceWidth = 60;
-    static constexpr int32_t surfaceHeight = 30;
-
-    StretchScene(uint32_t seed) : random_(seed) {
+    StretchScene(uint32_t seed, const StretchSize& size = narrowStretches)
+        : random_(seed), surfaceWidth(size.surfaceWidth), surfaceHeight(size.surfaceHeight) {
+        const int32_t maxWidth = size.maxWidth;
         dest_ = std::make_unique<TestBitmap>(surfaceWidth, surfaceHeight, Format16Bpp, Pick(0, 5), Pick(0, 3) == 0);
         dest_->FillRandom(seed ^ 0x5EED);
         const bool sameSurface = Pick(0, 4) == 0;
@@ -34,10 +43,10 @@ public:
         }
 
         // Sizes: ordinary, or extreme in either direction.
-        int32_t sw = Pick(1, 40), sh = Pick(1, 12), dw = Pick(0, 40), dh = Pick(0, 12);
+        int32_t sw = Pick(1, maxWidth), sh = Pick(1, 12), dw = Pick(0, maxWidth), dh = Pick(0, 12);
         switch (Pick(0, 5)) {
-            case 0: sw = Pick(30, 58), dw = Pick(1, 3); break;   // strong reduction across
-            case 1: sw = Pick(1, 2), dw = Pick(30, 58); break;   // strong expansion across
+            case 0: sw = Pick(30, surfaceWidth - 2), dw = Pick(1, 3); break;   // strong reduction across
+            case 1: sw = Pick(1, 2), dw = Pick(30, surfaceWidth - 2); break;   // strong expansion across
             case 2: sh = Pick(20, 29), dh = Pick(1, 2); break;   // strong reduction down
             case 3: sh = 1, dh = Pick(15, 29); break;            // one row repeated
             default: break;
@@ -60,7 +69,7 @@ public:
         params_.topToBottom = Pick(0, 3) != 0;
         if (Pick(0, 1) == 0) {
             const int32_t left = Pick(-5, surfaceWidth), top = Pick(-5, surfaceHeight);
-            clipRect_ = {left, top, left + Pick(0, 40), top + Pick(0, 20)};
+            clipRect_ = {left, top, left + Pick(0, maxWidth), top + Pick(0, 20)};
             params_.clipRect = &clipRect_;
         }
     }
@@ -75,6 +84,8 @@ private:
     ULONG Next() { return static_cast<ULONG>(random_()); }
 
     std::mt19937 random_;
+    int32_t surfaceWidth;
+    int32_t surfaceHeight;
     std::unique_ptr<TestBitmap> dest_, source_;
     RECTL destRect_{}, sourceRect_{}, clipRect_{};
     BltParams params_;
@@ -83,6 +94,19 @@ private:
 TEST(StretchCopyMatchesGeneric, OnRandomRecords) {
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
         StretchScene fast(seed), generic(seed);
+        ASSERT_EQ(GenericBlit(nullptr, &fast.params()), S_OK) << "seed " << seed;
+        ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), S_OK) << "seed " << seed;
+        const RECTL& d = *fast.params().destRect;
+        const RECTL& s = *fast.params().sourceRect;
+        ASSERT_TRUE(SameBitmaps(generic.dest(), fast.dest()))
+            << "seed " << seed << ": (" << s.left << ", " << s.top << ", " << s.right << ", " << s.bottom
+            << ") onto (" << d.left << ", " << d.top << ", " << d.right << ", " << d.bottom << ")";
+    }
+}
+
+TEST(StretchCopyMatchesGeneric, OnWideRandomRecords) {
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
+        StretchScene fast(seed, wideStretches), generic(seed, wideStretches);
         ASSERT_EQ(GenericBlit(nullptr, &fast.params()), S_OK) << "seed " << seed;
         ASSERT_EQ(GenericBlitPixelByPixel(nullptr, &generic.params()), S_OK) << "seed " << seed;
         const RECTL& d = *fast.params().destRect;

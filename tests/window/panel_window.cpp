@@ -1,8 +1,11 @@
 // kdx-sim --window on a virtual X display of its own (Xvfb): the window shows
 // exactly the panel a snapshot of the same run holds, a mouse move made
-// through XTest (xdotool) moves the drawn pointer, closing the window ends
-// the run with status 0, the window changes no snapshot, and without a
-// display --window fails with status 2. Screenshots are taken with xwd.
+// through XTest (xdotool) moves the drawn pointer, closing the window,
+// Escape, q, SIGINT and SIGTERM end the run with status 0, the window changes
+// no snapshot, nothing but kdx-sim's own messages reaches its output, and
+// without a display --window fails with status 2 and one line that says why.
+// The headless recipe of docs/kdx-sim.md runs as written there (xvfb-run).
+// Screenshots are taken with xwd.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -182,6 +185,9 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("KDX_DRIVER");
+        // SDL's Wayland attempt would complain of this on the standard error;
+        // kdx-sim must keep such notes out of its output.
+        unsetenv("XDG_RUNTIME_DIR");
         // In the sanitizer build: the display libraries SDL loads (D-Bus, X)
         // keep allocations until the process ends that no SDL call frees, so
         // the programs run here leave leak checking to the runs without a
@@ -204,7 +210,7 @@ protected:
         words.insert(words.end(), options.begin(), options.end());
         EXPECT_TRUE(sim.Start(words, work / "out.txt", work / "err.txt"));
         const auto end = Clock::now() + std::chrono::seconds(20);
-        while (ReadAll(work / "out.txt").find("close the window to end") == std::string::npos) {
+        while (ReadAll(work / "out.txt").find("kdx-sim: the script has run;") == std::string::npos) {
             if (Clock::now() > end || sim.Wait(std::chrono::milliseconds(0)) != -1) {
                 ADD_FAILURE() << "kdx-sim --window did not finish its script:\n" << ReadAll(work / "err.txt");
                 return "";
@@ -286,6 +292,60 @@ TEST_F(PanelWindow, ShowsThePanelOfTheSnapshotAndClosingEndsTheRunWithStatusZero
     EXPECT_TRUE(WindowShows(id, snapshot, "window_demo"));
     CloseWindow(id);
     EXPECT_EQ(sim.Wait(std::chrono::seconds(10)), 0) << ReadAll(work / "err.txt");
+    EXPECT_EQ(ReadAll(work / "err.txt"), "");
+    EXPECT_EQ(ReadAll(work / "out.txt"), "kdx-sim: wrote " + (work / "window" / "panel.png").string() +
+                                             " (320 x 240)\n"
+                                             "kdx-sim: the script has run; close the window (or press Escape or q) "
+                                             "to end\n");
+}
+
+// Escape and q close the window; SIGINT and SIGTERM end the run as closing
+// does: status 0, nothing on the standard error.
+TEST_F(PanelWindow, EscapeQAndTheSignalsEndTheRunAsClosingDoes) {
+    const struct {
+        const char* name;
+        const char* key;  // or the signal below
+        int signal;
+    } endings[] = {{"Escape", "Escape", 0}, {"q", "q", 0}, {"SIGINT", nullptr, SIGINT}, {"SIGTERM", nullptr, SIGTERM}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const std::string id = StartWindow({});
+        ASSERT_FALSE(id.empty()) << ReadAll(work / "shell.txt");
+        // The press alone: the window closes on it, before a release could
+        // reach it.
+        if (ending.key) ASSERT_EQ(Shell("xdotool keydown --window " + id + " " + ending.key), 0);
+        else ASSERT_EQ(kill(sim.pid, ending.signal), 0);
+        EXPECT_EQ(sim.Wait(std::chrono::seconds(10)), 0) << ReadAll(work / "err.txt");
+        EXPECT_EQ(ReadAll(work / "err.txt"), "");
+        sim.Stop();
+    }
+}
+
+// Other keys leave the window open.
+TEST_F(PanelWindow, OtherKeysLeaveItOpen) {
+    const std::string id = StartWindow({});
+    ASSERT_FALSE(id.empty()) << ReadAll(work / "shell.txt");
+    ASSERT_EQ(Shell("xdotool key --window " + id + " a space Return"), 0);
+    EXPECT_EQ(sim.Wait(std::chrono::milliseconds(1500)), -1) << "the window closed";
+    CloseWindow(id);
+    EXPECT_EQ(sim.Wait(std::chrono::seconds(10)), 0);
+}
+
+// A signal while the script runs ends the run there: the demo's last line,
+// its snapshot, is never reached, and the status is still 0.
+TEST_F(PanelWindow, ASignalWhileTheScriptRunsEndsTheRunThere) {
+    ASSERT_TRUE(sim.Start({KDX_SIM_BINARY, "--window", "--delay", "100", "-o", (work / "window").string()},
+                          work / "out.txt", work / "err.txt"));
+    // Once the window is there, the script is running (at 100 ms a line, the
+    // demo takes half a minute).
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Shell("xdotool search --name '^kdx-sim$'") != 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(sim.pid, SIGTERM), 0);
+    EXPECT_EQ(sim.Wait(std::chrono::seconds(5)), 0) << ReadAll(work / "err.txt");
+    EXPECT_EQ(ReadAll(work / "err.txt"), "");
+    EXPECT_FALSE(fs::exists(work / "window" / "panel.png")) << "the script went on to its end";
 }
 
 TEST_F(PanelWindow, LeavesTheSnapshotsAsTheyAreWithoutIt) {
@@ -320,15 +380,94 @@ TEST_F(PanelWindow, ScalesThePanelByTheFactor) {
 TEST(PanelWindowWithoutDisplay, FailsWithStatusTwoAndSaysWhy) {
     const fs::path work = fs::path(TestOutputDirectory()) / "window" / "no-display";
     fs::create_directories(work);
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR '" +
                                 std::string(KDX_SIM_BINARY) + "' --window -o '" + work.string() + "' 2> '" +
                                 (work / "err.txt").string() + "'";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);
-    EXPECT_NE(ReadAll(work / "err.txt").find("kdx-sim: --window needs a display"), std::string::npos)
-        << ReadAll(work / "err.txt");
+    // kdx-sim's own line only: nothing of SDL's.
+    EXPECT_EQ(ReadAll(work / "err.txt"),
+              "kdx-sim: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set\n");
     EXPECT_FALSE(fs::exists(work / "panel.png")) << "nothing runs without the window";
+}
+
+// A display that is named but cannot be opened is named in the one line.
+TEST(PanelWindowWithoutDisplay, NamesTheDisplayThatCannotBeOpened) {
+    const fs::path work = fs::path(TestOutputDirectory()) / "window" / "bad-display";
+    fs::create_directories(work);
+    // In the sanitizer build: D-Bus, which SDL starts while it looks for a
+    // display, keeps an allocation no SDL call frees (as in the fixture).
+    const std::string noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    // An X display number no server uses: its socket does not exist.
+    int number = 8000;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + noLeakCheck + "DISPLAY=:" +
+                                std::to_string(number) + " '" + std::string(KDX_SIM_BINARY) + "' --window -o '" +
+                                work.string() + "' 2> '" + (work / "err.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    const std::string err = ReadAll(work / "err.txt");
+    const std::string start = "kdx-sim: --window needs a display, and none could be opened (DISPLAY=:" +
+                              std::to_string(number) + "): ";
+    EXPECT_EQ(err.rfind(start, 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+
+    // With a Wayland display named too, the Wayland library complains on the
+    // standard error (of XDG_RUNTIME_DIR): its words are quoted in the one
+    // line, not printed beside it.
+    const std::string both = "env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + noLeakCheck + "WAYLAND_DISPLAY=kdx-none DISPLAY=:" +
+                             std::to_string(number) + " '" + std::string(KDX_SIM_BINARY) + "' --window -o '" +
+                             work.string() + "' 2> '" + (work / "err-both.txt").string() + "'";
+    const int bothRaw = std::system(both.c_str());
+    ASSERT_TRUE(WIFEXITED(bothRaw));
+    EXPECT_EQ(WEXITSTATUS(bothRaw), 2);
+    const std::string bothErr = ReadAll(work / "err-both.txt");
+    EXPECT_EQ(bothErr.rfind("kdx-sim: --window needs a display, and none could be opened (DISPLAY=:" +
+                                std::to_string(number) + ", WAYLAND_DISPLAY=kdx-none): ",
+                            0),
+              0u)
+        << bothErr;
+    EXPECT_NE(bothErr.find(" (the display library said: "), std::string::npos) << bothErr;
+    EXPECT_EQ(bothErr.find('\n'), bothErr.size() - 1) << "one line: " << bothErr;
+}
+
+// The block of shell lines that follows `heading` in docs/kdx-sim.md.
+std::string DocumentedRecipe(const std::string& heading) {
+    const std::string docs = ReadAll(fs::path(KDX_SOURCE_DIR) / "docs" / "kdx-sim.md");
+    const size_t at = docs.find("\n" + heading + "\n");
+    if (at == std::string::npos) return "";
+    const size_t start = docs.find("```sh\n", at);
+    const size_t end = docs.find("```\n", start + 6);
+    if (start == std::string::npos || end == std::string::npos) return "";
+    return docs.substr(start + 6, end - start - 6);
+}
+
+// The headless recipe, exactly as docs/kdx-sim.md gives it, with this
+// build's kdx-sim first on the PATH: it ends with kdx-sim's status 0 and a
+// screenshot whose panel is the demo's snapshot.
+TEST(HeadlessRecipe, RunsAsDocumented) {
+    const std::string recipe = DocumentedRecipe("### Without a display: a virtual one");
+    ASSERT_NE(recipe.find("xvfb-run"), std::string::npos) << "no recipe found in docs/kdx-sim.md";
+    const fs::path work = fs::path(TestOutputDirectory()) / "window" / "headless-recipe";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::create_directory_symlink(fs::path(KDX_SOURCE_DIR) / "examples", work / "examples");
+    std::ofstream(work / "recipe.sh") << recipe;
+    const std::string path = fs::path(KDX_SIM_BINARY).parent_path().string() + ":" + std::getenv("PATH");
+    const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "
+                                "ASAN_OPTIONS=detect_leaks=0 PATH='" + path + "' timeout 120 sh recipe.sh > shell.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadAll(work / "shell.txt");
+    EXPECT_EQ(ReadAll(work / "shell.txt"), "") << "the recipe prints nothing of its own";
+    kdxhost::RgbImage shot;
+    std::string error;
+    ASSERT_TRUE(ReadXwd(work / "out" / "window.xwd", shot, error)) << error;
+    const kdxhost::RgbImage panel = LoadRgb(work / "out" / "panel.png");
+    ASSERT_EQ(panel.width, 320);
+    EXPECT_TRUE(ImagesEqual(panel, Crop(shot, panel.width, panel.height), "window_headless_recipe"));
 }
 
 }  // namespace

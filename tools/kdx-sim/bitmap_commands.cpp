@@ -5,6 +5,8 @@
 #include "tools/kdx-sim/colour_conversion.h"
 #include "tools/kdx-sim/command_handlers.h"
 #include "tools/kdx-sim/png_loader.h"
+#include "tools/kdx-sim/refusal_messages.h"
+#include "tools/kdx-sim/script_parser.h"
 #include "tools/kdx-sim/session.h"
 #include "tools/kdx-sim/surface_checks.h"
 
@@ -91,6 +93,16 @@ Outcome RunLoad(Session& session, const Command& command) {
     RgbaImage image;
     std::string error;
     if (!LoadPng(session.InputPath(command.Text("file")), image, error)) return FileFailure(command, error);
+    // The bitmap's size is known only now; it is held to what a bitmap line
+    // may make (the host would leave a larger one without pixels).
+    const int bits = kdxhost::BitsPerPixelOfFormat(format);
+    const int64_t bytes = BitmapBytes(image.width, image.height, bits);
+    if (bytes > maxBitmapBytes)
+        return ScriptFailureAt(command.Get("file"), command,
+                               "expected an image whose bitmap holds at most " + std::to_string(maxBitmapBytes >> 20) +
+                                   " MiB of pixels, found " + std::to_string(image.width) + " x " +
+                                   std::to_string(image.height) + " pixels of " + std::to_string(bits) + " bits (" +
+                                   std::to_string(bytes) + " bytes)");
     if (command.Has("device")) {
         bool created;
         Outcome checked = AddDeviceBitmap(session, command, name, image.width, image.height, format, created);
@@ -150,9 +162,8 @@ Outcome RunPixels(Session& session, const Command& command) {
                 const uint32_t digit = c == '.' ? 0 : c <= '9' ? static_cast<uint32_t>(c - '0')
                                                    : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
                 if (digit > PixelMask(view.bitsPerPixel))
-                    return ScriptFailureAt(v, command, "expected digits from 0 to " +
-                                                            std::to_string(PixelMask(view.bitsPerPixel)) + " for " +
-                                                            Describe(view) + ", found " + Found(std::string(1, c)));
+                    return ScriptFailureAt(v, command,
+                                           PixelDigitTooLarge(PixelMask(view.bitsPerPixel), Describe(view), c));
                 values.push_back(digit);
             }
             continue;

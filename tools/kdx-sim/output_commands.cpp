@@ -7,6 +7,7 @@
 #include "tools/kdx-sim/command_handlers.h"
 #include "tools/kdx-sim/png_loader.h"
 #include "tools/kdx-sim/png_writer.h"
+#include "tools/kdx-sim/script_parser.h"
 #include "tools/kdx-sim/session.h"
 #include "tools/kdx-sim/surface_checks.h"
 #include "tools/kdx-sim/surface_image.h"
@@ -35,8 +36,14 @@ Outcome ImageFor(Session& session, const Command& command, kdxhost::RgbImage& im
         if (rect.right == rect.left || rect.bottom == rect.top)
             return ScriptFailureAt(command.Get("rect"), command, "expected a rectangle with pixels, found an empty one");
     }
+    // The size of a loaded image is known only now.
+    const int64_t scale = command.IntOr("scale", 1);
+    const int64_t width = int64_t{rect.right} - rect.left, height = int64_t{rect.bottom} - rect.top;
+    if (width * height * scale * scale > maxImagePixels)
+        return ScriptFailureAt(command.Has("scale") ? command.Get("scale") : command.Get("surface"), command,
+                               ImageTooLarge(width, height, scale));
     const std::vector<uint32_t>* palette = command.Has("palette") ? session.PaletteEntries(command.Text("palette")) : nullptr;
-    image = Scaled(ImageOfSurface(view, rect, palette), command.IntOr("scale", 1));
+    image = Scaled(ImageOfSurface(view, rect, palette), static_cast<int>(scale));
     return Ok();
 }
 

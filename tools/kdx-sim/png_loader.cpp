@@ -30,6 +30,13 @@ bool LoadPng(const std::string& path, RgbaImage& image, std::string& error) {
         std::fclose(file);
         return false;
     }
+    if (int64_t{png.width} * png.height > maxPngPixels) {
+        error = path + " holds " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                " pixels, more than the " + std::to_string(maxPngPixels) + " kdx-sim reads from an image";
+        png_image_free(&png);
+        std::fclose(file);
+        return false;
+    }
     png.format = PNG_FORMAT_BGRA;  // memory order B, G, R, A: a little-endian 0xAARRGGBB word
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
     const bool ok = png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) != 0;

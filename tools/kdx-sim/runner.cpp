@@ -1,5 +1,6 @@
 #include "tools/kdx-sim/runner.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,9 @@
 #include "tools/kdx-sim/font_locator.h"
 #include "tools/kdx-sim/panel_window.h"
 #include "tools/kdx-sim/script_parser.h"
+#include "tools/kdx-sim/start_checks.h"
+#include "tools/kdx-sim/trace_replay.h"
+#include "platform_control.h"
 
 namespace kdxsim {
 
@@ -35,6 +39,17 @@ Outcome CheckObjectsExist(const Session& session, const Command& command) {
             if (!o.Succeeded()) return o;
         }
     return Ok();
+}
+
+// The driver a script will load, when a line of it needs one: the file
+// --driver names, or KDX_DRIVER, or the build's.
+bool CheckDriverOf(const Script& script, const RunOptions& options, std::string& error) {
+    bool needed = false;
+    for (const Command& command : script.commands) needed = needed || command.definition->phase == Phase::Driver;
+    if (!needed) return true;
+    if (!options.driverPath.empty()) return CheckDriver(options.driverPath, "--driver", error);
+    const char* variable = std::getenv("KDX_DRIVER");
+    return CheckDriver(kdxhost::DriverLibrary::DefaultPath(), variable && *variable ? "KDX_DRIVER" : "", error);
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::string& error) {
@@ -68,6 +83,15 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 }  // namespace
 
 ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    if (!CheckDriverOf(script, options, problem)) {
+        err << "kdx-sim: " << problem << '\n';
+        return ExitCode::DriverFailed;
+    }
+    if (!CheckOutputFolder(options.outputDirectory, problem)) {
+        err << "kdx-sim: " << problem << '\n';
+        return ExitCode::FileError;
+    }
     Session session(options, script.directory, out, err);
     std::unique_ptr<PanelWindow> window;
     if (options.window) {
@@ -80,10 +104,12 @@ ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream
     }
     ExitCode status = ExitCode::Success;
     bool closed = false;  // the window was closed: the run ends here
+    bool started = false;  // the display ran, so a trace was being recorded
     for (const Command& command : script.commands) {
         Outcome outcome = CheckObjectsExist(session, command);
         if (outcome.Succeeded() && command.definition->phase == Phase::Driver && !session.DisplayStarted())
             outcome = session.StartDisplay(command);
+        started = started || session.DisplayStarted();
         if (outcome.Succeeded()) outcome = command.definition->run(session, command);
         if (window && !window->AfterCommand(session, command)) closed = true;
         if (!outcome.Succeeded()) {
@@ -98,6 +124,16 @@ ExitCode RunScript(const Script& script, const RunOptions& options, std::ostream
     if (!session.StopDisplay(error)) {
         err << FormatError({script.file, 0, 0}, error) << '\n';
         if (status == ExitCode::Success) status = ExitCode::DriverFailed;
+    }
+    // --record: the trace is finished when the display is disabled.
+    if (!options.recordTrace.empty()) {
+        std::string problem;
+        if (!started) problem = "kdx-sim: the script makes no driver call, so no trace was written to " + options.recordTrace;
+        if (started && !CheckRecordedTrace(options.recordTrace, kdxplatform::DebugLog(), problem)) started = false;
+        if (!problem.empty()) {
+            err << problem << '\n';
+            if (status == ExitCode::Success || status == ExitCode::ExpectationFailed) status = ExitCode::FileError;
+        }
     }
     return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/pixel_format.h"
 #include "host/display.h"
 #include "host/surface_clipping.h"
 #include "tools/kdx-sim/script_lexer.h"
@@ -146,6 +147,13 @@ struct Symbol {
     // the screen); -1 when it is known only when the script runs (load).
     int64_t width = -1;
     int64_t height = -1;
+    // Surfaces: the platform format code, which every surface definition
+    // gives (load-pointer makes 1-bpp bitmaps).
+    uint32_t formatCode = 0;
+    // The definition expects the driver to refuse the object
+    // (device-bitmap ... expect=fail), so when the script runs as it
+    // expects, the object does not exist.
+    bool refusalExpected = false;
 };
 
 // The raster operation of a blit command as the handlers pass it.
@@ -159,7 +167,7 @@ ROP4 BlitRop4(const Command& command) {
 class Parser {
 public:
     Parser(const std::string& file, Script& script) : file_(file), script_(script) {
-        symbols_["screen"] = {KindScreen, 0, kdxhost::panelWidth, kdxhost::panelHeight};
+        symbols_["screen"] = {KindScreen, 0, kdxhost::panelWidth, kdxhost::panelHeight, BMF_16BPP};
     }
 
     bool Parse(const std::string& text, std::string& error) {
@@ -390,6 +398,10 @@ private:
                     if (it->second.line > 0) message += " (line " + std::to_string(it->second.line) + ")";
                     return fail(message);
                 }
+                if (it->second.refusalExpected)
+                    return fail(command + ": expected " + Expected(p) + ", found " + Found(text) +
+                                ", whose definition (line " + std::to_string(it->second.line) +
+                                ") expects the driver to refuse it, so it is never created");
                 return true;
             }
             case ValueKind::PaletteSide: {
@@ -525,8 +537,12 @@ private:
             const Value& mask = command.Get("mask");
             const Value* maskAt = command.Has("mask-at") ? &command.Get("mask-at") : nullptr;
             if (maskAt) {
+                // A stretch that reads a source reads the mask at the
+                // source's size.
                 const POINTL at = maskAt->Point();
-                if (!AreaInside(name, "mask", mask, *maskAt, kdxhost::AreaAt(&at, dest))) return false;
+                if (!AreaInside(name, "mask", mask, *maskAt,
+                                kdxhost::MaskArea(&at, dest, hasSourceArea ? &sourceArea : nullptr, rop4)))
+                    return false;
             } else if (hasSourceArea && !AreaInside(name, "mask", mask, sourceAt ? *sourceAt : mask, sourceArea)) {
                 return false;
             }
@@ -562,6 +578,193 @@ private:
                                        " pixels of glyphs (characters x size x size), found " +
                                        std::to_string(characters) + " x " + std::to_string(size) + " x " +
                                        std::to_string(size));
+        }
+        return true;
+    }
+
+    // The symbol a definition makes: for surfaces their size (unless it is
+    // known only when the image is read) and format.
+    static Symbol DefinedSymbol(const Command& command, unsigned kind, int line) {
+        Symbol symbol{kind, line};
+        if (!(kind & bitmapKinds)) return symbol;
+        if (command.Has("width") && command.Has("height")) {
+            symbol.width = command.Int("width");
+            symbol.height = command.Int("height");
+        }
+        symbol.formatCode = command.Has("format") ? command.Uint("format") : BMF_1BPP;
+        if (command.Has("expect")) {
+            const Value& expect = command.Get("expect");
+            symbol.refusalExpected = expect.expected == Expected::Failure ||
+                                     (expect.expected == Expected::Value && expect.Uint() == 0xFFFFFFFF);
+        }
+        return symbol;
+    }
+
+    // A surface as the checks of its pixels see it.
+    struct SurfaceFacts {
+        std::string name;
+        int64_t width = -1, height = -1;  // -1: known only when the script runs
+        uint32_t formatCode = 0;
+        int bitsPerPixel = 0;
+        std::string Description() const { return SurfaceDescription(name, width, height, bitsPerPixel); }
+    };
+
+    SurfaceFacts FactsOf(const std::string& name) const {
+        const Symbol& symbol = symbols_.at(name);
+        return {name, symbol.width, symbol.height, symbol.formatCode,
+                kdxhost::BitsPerPixelOfFormat(symbol.formatCode)};
+    }
+
+    // The surface the command defines (bitmap, device-bitmap: for fill=).
+    static SurfaceFacts FactsOfDefinition(const Command& command) {
+        const uint32_t format = command.Uint("format");
+        return {command.Text("name"), command.Int("width"), command.Int("height"), format,
+                kdxhost::BitsPerPixelOfFormat(format)};
+    }
+
+    // As the handlers check before touching pixels (surface_checks.cpp),
+    // in the same order and with the same messages.
+    bool HasPixels(const Command& command, const SurfaceFacts& surface) {
+        if (kdxhost::IsRunLengthFormat(surface.formatCode) || surface.bitsPerPixel == 0)
+            return FailAt(command.where.line, command.where.column,
+                          command.Name() + ": " + SurfaceWithoutPixels(surface.name, surface.formatCode));
+        return true;
+    }
+
+    // Pixels [left, right) x [top, bottom) lie inside the surface: when its
+    // size is not known yet, that they lie inside the 32-bit coordinates a
+    // surface can have at all.
+    bool Inside(const Command& command, const SurfaceFacts& surface, int64_t left, int64_t top, int64_t right,
+                int64_t bottom, const Value& at) {
+        if (!HasPixels(command, surface)) return false;
+        const int64_t width = surface.width >= 0 ? surface.width : INT32_MAX;
+        const int64_t height = surface.height >= 0 ? surface.height : INT32_MAX;
+        if (left >= 0 && top >= 0 && right <= width && bottom <= height && right >= left && bottom >= top) return true;
+        return FailAtValue(at, command.Name() + ": " +
+                                   PixelsOutside(surface.Description(), left, top, right, bottom));
+    }
+
+    // A colour argument fits the surface's format: a #rrggbb colour always
+    // does, a raw value when it is at most the format's largest pixel.
+    bool ValueFits(const Command& command, const SurfaceFacts& surface, const Value& colour) {
+        const uint32_t limit = PixelMask(surface.bitsPerPixel);
+        if (colour.isRgb || colour.Uint() <= limit) return true;
+        return FailAtValue(colour, command.Name() + ": " +
+                                       PixelValueTooLarge(limit, surface.Description(), colour.Uint()));
+    }
+
+    // transparentblt's key is a colour of its source (checked before the
+    // blit's areas, as the handler does).
+    bool CheckKey(const Command& command) {
+        if (command.Name() != "transparentblt") return true;
+        return ValueFits(command, FactsOf(command.Text("source")), command.Get("key"));
+    }
+
+    // The commands that write, read or compare pixels without the driver,
+    // and fill= and transparent= of new bitmaps.
+    bool CheckPixels(const Command& command) {
+        const std::string name = command.Name();
+        if (name == "pixel" || name == "expect-pixel") {
+            const SurfaceFacts surface = FactsOf(command.Text("surface"));
+            const int64_t x = command.Int("x"), y = command.Int("y");
+            return Inside(command, surface, x, y, x + 1, y + 1, command.Get("x")) &&
+                   ValueFits(command, surface, command.Get("value"));
+        }
+        if (name == "pixels") {
+            const SurfaceFacts surface = FactsOf(command.Text("surface"));
+            const uint32_t limit = PixelMask(surface.bitsPerPixel);
+            int64_t count = 0;
+            for (const std::vector<Value>& group : command.groups) {
+                const Value& v = group[0];
+                if (!v.isString) {
+                    if (!ValueFits(command, surface, v)) return false;
+                    ++count;
+                    continue;
+                }
+                for (char c : v.text) {
+                    const uint32_t digit = c == '.' ? 0 : c <= '9' ? static_cast<uint32_t>(c - '0')
+                                                       : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+                    if (digit > limit)
+                        return FailAtValue(v, name + ": " + PixelDigitTooLarge(limit, surface.Description(), c));
+                }
+                count += static_cast<int64_t>(v.text.size());
+            }
+            const int64_t x = command.Int("x"), y = command.Int("y");
+            return Inside(command, surface, x, y, x + count, y + 1, command.Get("x"));
+        }
+        if (name == "pixel-rect") {
+            const SurfaceFacts surface = FactsOf(command.Text("surface"));
+            const RECTL r = command.PositionalRect();
+            return Inside(command, surface, r.left, r.top, r.right, r.bottom, command.Get("left")) &&
+                   ValueFits(command, surface, command.Get("value"));
+        }
+        if (name == "pixel-fill") {
+            const SurfaceFacts surface = FactsOf(command.Text("surface"));
+            return HasPixels(command, surface) && ValueFits(command, surface, command.Get("value"));
+        }
+        if ((name == "bitmap" || name == "device-bitmap") && command.Has("fill")) {
+            // A device bitmap the driver is expected to refuse is not filled.
+            if (DefinedSymbol(command, KindDeviceBitmap, 0).refusalExpected) return true;
+            const SurfaceFacts surface = FactsOfDefinition(command);
+            return HasPixels(command, surface) && ValueFits(command, surface, command.Get("fill"));
+        }
+        if (name == "load") {
+            const uint32_t format = command.Uint("format");
+            if (kdxhost::IsRunLengthFormat(format))
+                return FailAtValue(command.Get("format"),
+                                   name + ": expected a format with pixels (1bpp to 32bpp), found " +
+                                       command.Text("format"));
+            if (command.Has("transparent")) {
+                const SurfaceFacts surface{command.Text("name"), -1, -1, format, kdxhost::BitsPerPixelOfFormat(format)};
+                return ValueFits(command, surface, command.Get("transparent"));
+            }
+        }
+        return true;
+    }
+
+    // snapshot and expect: the surface has pixels, rect= lies inside it and
+    // holds some, and the image stays within what the simulator holds.
+    bool CheckImage(const Command& command) {
+        const std::string name = command.Name();
+        if (name != "snapshot" && name != "expect") return true;
+        const SurfaceFacts surface = FactsOf(command.Text("surface"));
+        if (!HasPixels(command, surface)) return false;
+        int64_t width = surface.width, height = surface.height;
+        if (command.Has("rect")) {
+            const Value& rect = command.Get("rect");
+            const RECTL r = rect.Rect();
+            if (!Inside(command, surface, r.left, r.top, r.right, r.bottom, rect)) return false;
+            if (r.right == r.left || r.bottom == r.top)
+                return FailAtValue(rect, name + ": expected a rectangle with pixels, found an empty one");
+            width = int64_t{r.right} - r.left;
+            height = int64_t{r.bottom} - r.top;
+        }
+        if (width < 0 || height < 0) return true;  // a loaded image: checked when it is read
+        const int64_t scale = command.IntOr("scale", 1);
+        if (width * height * scale * scale <= maxImagePixels) return true;
+        return FailAtValue(command.Has("scale") ? command.Get("scale") : command.Get("surface"),
+                           name + ": " + ImageTooLarge(width, height, scale));
+    }
+
+    // text: its position leaves room for its glyphs within the 32-bit
+    // coordinates (TextReach).
+    bool CheckText(const Command& command) {
+        if (command.Name() != "text") return true;
+        const int64_t characters = static_cast<int64_t>(DecodeUtf8(command.Text("text")).size());
+        const int64_t size = command.IntOr("size", defaultTextSize);
+        const int64_t reach = TextReach(characters, size);
+        for (const char* axis : {"x", "y"}) {
+            const int64_t position = command.Int(axis);
+            if (position >= int64_t{INT32_MIN} + reach && position <= int64_t{INT32_MAX} - reach) continue;
+            const bool low = position < int64_t{INT32_MIN} + reach;
+            return FailAtValue(
+                command.Get(axis),
+                "text: expected " + std::string(axis) +
+                    " to leave room for the text within 32-bit coordinates (" +
+                    std::to_string(low ? int64_t{INT32_MIN} + reach : int64_t{INT32_MAX} - reach) +
+                    (low ? " at least" : " at most") + " for " + std::to_string(characters) +
+                    (characters == 1 ? " character" : " characters") + " at size " + std::to_string(size) +
+                    "), found " + std::to_string(position));
         }
         return true;
     }
@@ -654,7 +857,12 @@ private:
             }
         }
 
-        // Options.
+        // Options. An optional object given as `none` is left out, as if
+        // the option were not given: the call gets a null argument.
+        std::vector<std::string> leftOut;
+        auto given = [&](const std::string& option) {
+            return command.Has(option) || std::find(leftOut.begin(), leftOut.end(), option) != leftOut.end();
+        };
         for (; next < line.tokens.size(); ++next) {
             const Token& token = line.tokens[next];
             const ParameterSpec* option = nullptr;
@@ -662,7 +870,7 @@ private:
                 if ((token.hasKey ? token.key : token.value) == o.name) option = &o;
             if (!token.hasKey) {
                 if (option && option->kind == ValueKind::Switch && !token.quoted) {
-                    if (command.Has(option->name))
+                    if (given(option->name))
                         return Fail(token, name + ": expected each option once, found " + Found(token.raw) + " again");
                     Value on;
                     on.kind = ValueKind::Switch;
@@ -690,8 +898,16 @@ private:
             }
             if (option->kind == ValueKind::Switch)
                 return Fail(token, name + ": expected " + option->name + " without a value, found " + Found(token.raw));
-            if (command.Has(option->name))
+            if (given(option->name))
                 return Fail(token, name + ": expected each option once, found " + option->name + "= again");
+            if (option->kind == ValueKind::Name && token.value == "none") {
+                if (option->required)
+                    return FailAt(token.line, token.valueColumn,
+                                  name + ": expected " + Expected(*option) + ", found \"none\"; " + name +
+                                      " needs one");
+                leftOut.push_back(option->name);
+                continue;
+            }
             Value value;
             if (!ParseValue(name, *option, token, value)) return false;
             command.values[option->name] = std::move(value);
@@ -699,19 +915,16 @@ private:
         for (const ParameterSpec& o : definition->options)
             if (o.required && !command.Has(o.name))
                 return FailMissing(name, line.tokens.back(), std::string(o.name) + "= (" + o.what + ")");
-        if (!CheckBlitAreas(command) || !CheckSizes(command)) return false;
+        if (!CheckKey(command) || !CheckBlitAreas(command) || !CheckSizes(command) || !CheckPixels(command) ||
+            !CheckImage(command) || !CheckText(command))
+            return false;
 
         // Definitions.
         for (const ParameterSpec& p : definition->positional) {
             if (p.kind != ValueKind::NewName) continue;
             unsigned kind = p.kinds;
             if (kind == (KindBitmap | KindDeviceBitmap)) kind = command.Has("device") ? KindDeviceBitmap : KindBitmap;
-            Symbol symbol{kind, line.line};
-            if ((kind & bitmapKinds) && command.Has("width") && command.Has("height")) {
-                symbol.width = command.Int("width");
-                symbol.height = command.Int("height");
-            }
-            symbols_[command.Text(p.name)] = symbol;
+            symbols_[command.Text(p.name)] = DefinedSymbol(command, kind, line.line);
         }
         if (definition->pathRole == PathRole::Begins) {
             currentPath_ = command.Text("name");
@@ -736,15 +949,7 @@ int64_t BitmapBytes(int64_t width, int64_t height, int64_t bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4 * height;
 }
 
-std::string DestinationTooLarge(const kdxhost::Area& area) {
-    return "expected a rectangle whose width and height fit in 32 bits, found " + kdxhost::DescribeArea(area);
-}
-
-std::string AreaOutside(const std::string& what, const std::string& surface, int64_t width, int64_t height,
-                        const kdxhost::Area& area) {
-    return "expected a " + what + " area inside " + surface + " (" + std::to_string(width) + " x " +
-           std::to_string(height) + "), found " + kdxhost::DescribeArea(area);
-}
+int64_t TextReach(int64_t characters, int64_t size) { return 4 * size * (characters + 1); }
 
 int EditDistance(const std::string& a, const std::string& b) {
     std::vector<int> row(b.size() + 1);

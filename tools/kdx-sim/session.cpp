@@ -6,6 +6,7 @@
 #include "platform_control.h"
 #include "tools/kdx-sim/colour_conversion.h"
 #include "tools/kdx-sim/text_renderer.h"
+#include "tools/kdx-sim/trace_replay.h"
 
 namespace kdxsim {
 
@@ -18,6 +19,13 @@ std::string Hex(uint32_t value) {
 }
 
 }  // namespace
+
+std::string RecorderPath() {
+    // An installed kit keeps the recorder beside the platform library (and
+    // the driver); the build's is the fallback.
+    const std::string installed = kdxhost::DriverLibrary::BesidePlatformLibrary(KDX_TRACE_DRIVER_FILE_NAME);
+    return installed.empty() ? KDX_TRACE_DRIVER_PATH : installed;
+}
 
 std::u16string Widen(const std::string& text) {
     std::u16string wide;
@@ -81,7 +89,7 @@ Outcome Session::StartDisplay(const Command& command) {
     if (!options_.driverPath.empty()) displayOptions.driverPath = options_.driverPath;
     // Recording: the recording driver is loaded and the real one named to it.
     const std::string recordedDriver = displayOptions.driverPath;
-    if (!options_.recordTrace.empty()) displayOptions.driverPath = KDX_TRACE_DRIVER_PATH;
+    if (!options_.recordTrace.empty()) displayOptions.driverPath = RecorderPath();
     display_ = std::make_unique<kdxhost::Display>(displayOptions);
     kdxhost::Display& d = *display_;
     auto failed = [&](const std::string& step) {
@@ -102,6 +110,12 @@ Outcome Session::StartDisplay(const Command& command) {
     }
     if (!d.Load()) return failed("the driver " + d.Options().driverPath + " could not be loaded");
     d.DisplayInit(d.Options().registryKey.c_str());
+    // A trace that cannot be created ends the run before anything is drawn.
+    if (!options_.recordTrace.empty()) {
+        const std::string trouble = RecorderTrouble(kdxplatform::DebugLog());
+        if (!trouble.empty())
+            return Outcome{ExitCode::FileError, "kdx-sim: cannot write the trace " + options_.recordTrace + ": " + trouble};
+    }
     if (!d.EnableDriver()) return failed("DrvEnableDriver failed");
     if (!d.QueryModes()) return failed("DrvGetModes gave no mode");
     if (!d.EnablePDEV()) return failed("DrvEnablePDEV failed");

@@ -173,6 +173,10 @@ private:
     std::map<std::string, std::unique_ptr<kdxhost::LineAttributes>> lineStyles_;
 };
 
+// The recording driver --record loads: the libkdxtrace.so beside the
+// platform library in use (an installed kit), otherwise the build's.
+std::string RecorderPath();
+
 // A UTF-8 string as the platform's wide characters (code points above
 // U+FFFF as surrogate pairs).
 std::u16string Widen(const std::string& text);

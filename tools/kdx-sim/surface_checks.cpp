@@ -2,20 +2,17 @@
 
 #include "engine/pixel_format.h"
 #include "host/pixel_view.h"
+#include "tools/kdx-sim/refusal_messages.h"
 
 namespace kdxsim {
 
 std::string Describe(const SurfaceView& surface) {
-    return surface.name + " (" + std::to_string(surface.pixels.width) + " x " +
-           std::to_string(surface.pixels.height) + ", " + std::to_string(surface.bitsPerPixel) + " bpp)";
+    return SurfaceDescription(surface.name, surface.pixels.width, surface.pixels.height, surface.bitsPerPixel);
 }
 
 Outcome CheckHasPixels(const Command& command, const SurfaceView& surface) {
-    if (kdxhost::IsRunLengthFormat(surface.formatCode))
-        return ScriptFailure(command, surface.name + " is a run-length bitmap; its bytes are not pixels");
-    if (!surface.pixels.scan0 || surface.bitsPerPixel == 0)
-        return ScriptFailure(command, surface.name + " has no pixels (format code " +
-                                          std::to_string(surface.formatCode) + ")");
+    if (kdxhost::IsRunLengthFormat(surface.formatCode) || !surface.pixels.scan0 || surface.bitsPerPixel == 0)
+        return ScriptFailure(command, SurfaceWithoutPixels(surface.name, surface.formatCode));
     return Ok();
 }
 
@@ -25,11 +22,7 @@ Outcome CheckInside(const Command& command, const SurfaceView& surface, int64_t 
     if (!has.Succeeded()) return has;
     const kdxhost::PixelView& p = surface.pixels;
     if (left < 0 || top < 0 || right > p.width || bottom > p.height || right < left || bottom < top) {
-        std::string what = right - left == 1 && bottom - top == 1
-                               ? "pixel (" + std::to_string(left) + ", " + std::to_string(top) + ")"
-                               : "pixels (" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
-                                     std::to_string(right) + ", " + std::to_string(bottom) + ")";
-        const std::string message = "expected pixels inside " + Describe(surface) + ", found " + what;
+        const std::string message = PixelsOutside(Describe(surface), left, top, right, bottom);
         return at ? ScriptFailureAt(*at, command, message) : ScriptFailure(command, message);
     }
     return Ok();
@@ -40,8 +33,7 @@ Outcome PixelValueOf(const Command& command, const Session& session, const Value
     value = session.PixelValue(colour, surface);
     const uint32_t limit = PixelMask(surface.bitsPerPixel);
     if (!colour.isRgb && value > limit)
-        return ScriptFailureAt(colour, command, "expected a pixel value from 0 to " + std::to_string(limit) + " for " +
-                                          Describe(surface) + ", found " + std::to_string(value));
+        return ScriptFailureAt(colour, command, PixelValueTooLarge(limit, Describe(surface), value));
     return Ok();
 }
 

@@ -1,6 +1,11 @@
 #include "tools/kdx-sim/trace_replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -32,14 +37,32 @@ std::string Hex(uint64_t v) {
     return s.str();
 }
 
+// The most memory the objects a replay makes from the trace's numbers may
+// take at once (bitmaps, device bitmaps, pattern brushes, mode buffers):
+// enough for anything the recorder can keep of one call (a record is at most
+// 256 MiB) and more, while a small trace naming huge surfaces is refused
+// rather than allowed to take the machine's memory.
+constexpr uint64_t replayMemoryLimit = uint64_t{512} << 20;
+
+std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
+
 // What one call's replay gave: its result and the outputs the trace also
 // records, in the same items.
 struct Replayed {
     bool made = true;     // false: the call could not be made (message says why)
+    bool skipped = false; // a placeholder: not made, its result not compared
+    bool stops = false;   // the replay ends before this call (message says why), and it is no failure
     std::string message;
     uint32_t result = 0;
     std::vector<Item> outputs;
+    std::vector<std::string> warnings;  // what the trace does not hold of this call
 };
+
+// The bytes of a width x height bitmap of `format`, as the host lays it out.
+uint64_t BitmapBytes(int64_t width, int64_t height, uint32_t format) {
+    if (width <= 0 || height <= 0) return 0;
+    return uint64_t((width * kdxtrace::BitsOfFormat(format) + 31) / 32 * 4) * uint64_t(height);
+}
 
 Item BytesItem(const void* data, size_t size) {
     Item item;
@@ -78,11 +101,15 @@ public:
     }
     ~Replayer() { Close(); }
 
+    // What the trace's set-up could not say, once the display started.
+    const std::vector<std::string>& StartWarnings() const { return startWarnings_; }
     bool Start(std::string& error);
     Replayed Make(const Call& call);
     bool Close() {
         brushes_.clear();
         deviceBitmaps_.clear();
+        deviceBitmapBytes_.clear();
+        persistentBytes_ = 0;
         if (!display_) return true;
         const bool clean = display_->Close();
         display_.reset();
@@ -119,16 +146,35 @@ private:
         std::deque<RECTL> rects;
         std::deque<POINTL> points;
         std::deque<std::vector<uint8_t>> buffers;
+        uint64_t bytes = 0;  // what the bitmaps above take
+        std::vector<std::string> warnings;
     };
 
+    // Takes `bytes` more of the replay's memory for this call (or, with
+    // persistent, until the object is released); false with the error when
+    // that would pass the limit.
+    bool Charge(uint64_t bytes, CallObjects& objects, bool persistent, const std::string& what, std::string& error) {
+        const uint64_t total = persistentBytes_ + objects.bytes + bytes;
+        if (bytes > replayMemoryLimit || total > replayMemoryLimit) {
+            error = what + " would take the replay's objects to " + MiB(total) + ", beyond its limit of " +
+                    MiB(replayMemoryLimit);
+            return false;
+        }
+        (persistent ? persistentBytes_ : objects.bytes) += bytes;
+        return true;
+    }
+
     bool SurfaceOf(const Item& item, CallObjects& objects, kdxhost::SurfaceRef& ref, std::string& error);
-    std::unique_ptr<kdxhost::Bitmap> BitmapOf(const kdxtrace::SurfaceArg& s);
+    // The subsystem bitmap a surface item describes, its pixels from its
+    // blob; null with the error when it cannot be made.
+    std::unique_ptr<kdxhost::Bitmap> BitmapOf(const kdxtrace::SurfaceArg& s, CallObjects& objects, bool persistent,
+                                              std::string& error);
     kdxhost::ClipRegion* ClipOf(const Item& item, CallObjects& objects);
     kdxhost::Path* PathOf(const Item& item, CallObjects& objects);
     kdxhost::LineAttributes* LineOf(const Item& item, CallObjects& objects);
     kdxhost::Translation* XlateOf(const Item& item, CallObjects& objects);
     std::unique_ptr<kdxhost::Translation> NewTranslation(const kdxtrace::XlateArg& x, std::vector<ULONG>& table);
-    kdxhost::Brush* BrushOf(const Item& item, CallObjects& objects);
+    kdxhost::Brush* BrushOf(const Item& item, CallObjects& objects, std::string& error);
     RECTL* RectOf(const Item& item, CallObjects& objects);
     template <typename F>
     uint32_t Timed(F call) {
@@ -145,6 +191,9 @@ private:
     std::map<uint32_t, const Call*> definitions_;
     std::map<uint32_t, PatternBrush> brushes_;
     std::map<uint32_t, std::unique_ptr<kdxhost::DeviceBitmap>> deviceBitmaps_;
+    std::map<uint32_t, uint64_t> deviceBitmapBytes_;
+    uint64_t persistentBytes_ = 0;  // device bitmaps' and pattern brushes' share of the memory limit
+    std::vector<std::string> startWarnings_;
     std::vector<uint64_t> modeStorage_;
     GDIINFO gdiInfo_{};
     DEVINFO devInfo_{};
@@ -161,15 +210,26 @@ bool Replayer::Start(std::string& error) {
     if (setup.hasPath && !setup.path.empty()) options.registryKey = setup.path;
     bool hasVirtual = false, hasPhysical = false;
     for (const kdxtrace::RegistryValueArg& v : setup.values) {
+        const bool read = v.type == REG_DWORD;
+        const std::string name(v.name.begin(), v.name.end());
+        if (!read) {
+            std::string use = "the replay leaves it unset, so what depends on it may differ";
+            if (v.name == u"LCDVirtualFrameBase") use = "the replay maps the frame buffer at " + Hex(options.virtualFrameBase);
+            if (v.name == u"LCDPhysicalFrameBase") use = "the replay gives it " + Hex(options.physicalFrameBase);
+            startWarnings_.push_back("the recorder could not read \"" + name + "\" (error " + std::to_string(v.value) +
+                                     "); " + use);
+        }
         if (v.name == u"LCDVirtualFrameBase") {
             hasVirtual = true;
-            options.virtualFrameBase = v.value;
+            if (read) options.virtualFrameBase = v.value;
         }
         if (v.name == u"LCDPhysicalFrameBase") {
             hasPhysical = true;
-            options.physicalFrameBase = v.value;
+            if (read) options.physicalFrameBase = v.value;
         }
     }
+    for (const kdxtrace::Loss& loss : trace_.losses)
+        if (loss.call == 0) startWarnings_.push_back(kdxtrace::DescribeLoss(loss));
     if (setup.present) {
         options.setVirtualFrameBase = hasVirtual;
         options.setPhysicalFrameBase = hasPhysical;
@@ -191,22 +251,39 @@ bool Replayer::Start(std::string& error) {
     return true;
 }
 
-std::unique_ptr<kdxhost::Bitmap> Replayer::BitmapOf(const kdxtrace::SurfaceArg& s) {
+std::unique_ptr<kdxhost::Bitmap> Replayer::BitmapOf(const kdxtrace::SurfaceArg& s, CallObjects& objects,
+                                                    bool persistent, std::string& error) {
+    const std::string what = "a " + std::to_string(s.width) + " x " + std::to_string(s.height) + " bitmap of format " +
+                             std::to_string(s.format);
+    const uint64_t bytes = BitmapBytes(s.width, s.height, s.format);
+    if (bytes == 0) {
+        error = what + " cannot be made";
+        return nullptr;
+    }
+    if (!Charge(bytes, objects, persistent, what, error)) return nullptr;
     auto bitmap = std::make_unique<kdxhost::Bitmap>(s.width, s.height, s.format, s.delta < 0);
+    if (bitmap->Surface()->cjBits == 0) {
+        error = what + " is larger than the simulated subsystem makes";
+        return nullptr;
+    }
     SURFOBJ* record = bitmap->Surface();
     record->iType = s.type;
     record->fjBitmap = s.flags;
     record->iUniq = s.uniq;
-    auto blob = trace_.blobs.find(s.hash);
+    if (s.hash == 0) {
+        objects.warnings.push_back("the recorder did not keep the pixels of " + what +
+                                   " (pixels not kept); the replay draws the host's fill pattern in their place");
+        return bitmap;
+    }
+    // The reader checked the blob against the bitmap's size; rows hold as
+    // many bytes as the host's rows when the recorded ones are longer.
+    const std::vector<uint8_t>& blob = trace_.blobs.at(s.hash);
     const size_t recordedRow = s.delta < 0 ? size_t(-int64_t(s.delta)) : size_t(s.delta);
-    if (blob == trace_.blobs.end() || recordedRow == 0 || !bitmap->Bytes() || s.height <= 0) return bitmap;
-    const std::vector<uint8_t>& bytes = blob->second;
-    const size_t rows = bytes.size() / recordedRow;
     const size_t copy = std::min<size_t>(recordedRow, static_cast<size_t>(bitmap->Stride()));
     // The blob holds the rows from the lowest address up.
-    for (size_t i = 0; i < rows && i < static_cast<size_t>(s.height); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(s.height); ++i) {
         const int32_t y = s.delta < 0 ? s.height - 1 - static_cast<int32_t>(i) : static_cast<int32_t>(i);
-        std::copy_n(bytes.data() + i * recordedRow, copy, bitmap->Row(y));
+        std::copy_n(blob.data() + i * recordedRow, copy, bitmap->Row(y));
     }
     return bitmap;
 }
@@ -233,10 +310,13 @@ bool Replayer::SurfaceOf(const Item& item, CallObjects& objects, kdxhost::Surfac
             ref = it->second.get();
             return true;
         }
-        case kdxtrace::surfaceBitmap:
-            objects.bitmaps.push_back(BitmapOf(s));
+        case kdxtrace::surfaceBitmap: {
+            auto bitmap = BitmapOf(s, objects, false, error);
+            if (!bitmap) return false;
+            objects.bitmaps.push_back(std::move(bitmap));
             ref = objects.bitmaps.back().get();
             return true;
+        }
         default:
             error = "the call names a driver surface the recording never saw announced";
             return false;
@@ -318,7 +398,7 @@ kdxhost::Translation* Replayer::XlateOf(const Item& item, CallObjects& objects) 
     return objects.translations.back().get();
 }
 
-kdxhost::Brush* Replayer::BrushOf(const Item& item, CallObjects& objects) {
+kdxhost::Brush* Replayer::BrushOf(const Item& item, CallObjects& objects, std::string& error) {
     if (item.kind != kdxtrace::itemBrush) return nullptr;
     const uint32_t number = item.brush.number;
     if (number == 0) {
@@ -333,7 +413,11 @@ kdxhost::Brush* Replayer::BrushOf(const Item& item, CallObjects& objects) {
             const Call& realize = *it->second;
             if (realize.arguments[2].kind == kdxtrace::itemSurface &&
                 realize.arguments[2].surface.kind == kdxtrace::surfaceBitmap) {
-                entry.pattern = BitmapOf(realize.arguments[2].surface);
+                entry.pattern = BitmapOf(realize.arguments[2].surface, objects, true, error);
+                if (!entry.pattern) {
+                    brushes_.erase(number);
+                    return nullptr;
+                }
                 pattern = entry.pattern->Surface();
             }
             if (realize.arguments[4].kind == kdxtrace::itemXlate)
@@ -358,16 +442,47 @@ POINTL* Replayer::PointOf(const Item& item, CallObjects& objects) {
 
 // The argument counts each entry's record holds.
 size_t ArgumentCount(uint32_t entry) {
-    static const uint8_t counts[27] = {4, 0, 0, 0, 3, 1, 6, 8, 7, 5, 11, 6, 14, 7, 4, 10, 4, 2, 4, 0, 4, 2, 1, 2, 3, 1, 6};
-    if (entry < 27) return counts[entry];
-    if (entry == kdxtrace::entryDisplayInit) return 1;
-    if (entry == kdxtrace::entryDrvEnableDriver) return 2;
+    const kdxtrace::EntryLayout* layout = kdxtrace::LayoutOf(entry);
+    return layout ? std::strlen(layout->arguments) : 0;
+}
+
+// The device bitmap the recorder lost track of before `call`, 0 when none.
+uint32_t LostDeviceBitmapBefore(const Trace& trace, uint32_t call) {
+    for (const kdxtrace::Loss& loss : trace.losses)
+        if (loss.kind == kdxtrace::lossDeviceBitmap && loss.call < call) return loss.detail;
     return 0;
 }
 
 Replayed Replayer::Make(const Call& call) {
     Replayed o;
     const std::vector<Item>& a = call.arguments;
+    for (const kdxtrace::Loss& loss : trace_.losses)
+        if (loss.call == call.number) o.warnings.push_back(kdxtrace::DescribeLoss(loss));
+    if (call.outputsOmitted)
+        o.warnings.push_back("what it handed back was left out (" + kdxtrace::DescribeOmission(call.outputs[0]) +
+                             "); it is not compared");
+    if (call.argumentsOmitted) {
+        // A placeholder: the call is known by its number and entry only.
+        o.skipped = true;
+        o.result = call.result;
+        o.outputs = call.outputs;
+        o.warnings.push_back("its arguments were left out (" + kdxtrace::DescribeOmission(a[0]) +
+                             "); it is not made again");
+        return o;
+    }
+    // A call naming a surface the recorder never saw announced, after it lost
+    // track of a device bitmap, most likely names that bitmap: the replay
+    // ends before it.
+    if (const uint32_t lost = LostDeviceBitmapBefore(trace_, call.number)) {
+        for (const Item& item : a)
+            if (item.kind == kdxtrace::itemSurface && item.surface.kind == kdxtrace::surfaceUnknown) {
+                o.stops = true;
+                o.message = "call " + std::to_string(call.number) + " (" + kdxtrace::TraceEntryName(call.entry) +
+                            ") names a surface the recorder did not keep track of (it lost device bitmap " +
+                            std::to_string(lost) + "); the replay ends before it";
+                return o;
+            }
+    }
     if (a.size() != ArgumentCount(call.entry) || (call.entry >= 23 && call.entry <= 25)) {
         o.made = false;
         o.message = "call " + std::to_string(call.number) + " (" + kdxtrace::TraceEntryName(call.entry) +
@@ -379,6 +494,18 @@ Replayed Replayer::Make(const Call& call) {
     }
     kdxhost::Display& d = *display_;
     CallObjects objects;
+    // The bitmaps the call names, all together, before any is made.
+    uint64_t bitmapBytes = 0;
+    for (const Item& item : a)
+        if (item.kind == kdxtrace::itemSurface && item.surface.kind == kdxtrace::surfaceBitmap)
+            bitmapBytes += BitmapBytes(item.surface.width, item.surface.height, item.surface.format);
+    if (persistentBytes_ + bitmapBytes > replayMemoryLimit) {
+        o.made = false;
+        o.message = "call " + std::to_string(call.number) + " (" + kdxtrace::TraceEntryName(call.entry) +
+                    ") cannot be made again: its bitmaps would take the replay's objects to " +
+                    MiB(persistentBytes_ + bitmapBytes) + ", beyond its limit of " + MiB(replayMemoryLimit);
+        return o;
+    }
     auto u32 = [&](size_t i) { return a[i].kind == kdxtrace::itemU32 ? a[i].value : 0u; };
     std::string error;
     kdxhost::SurfaceRef s[3] = {nullptr, nullptr, nullptr};
@@ -424,13 +551,21 @@ Replayed Replayer::Make(const Call& call) {
         case 2: o.result = d.EnableSurface() ? 1 : 0; break;
         case 3: d.DisableSurface(); break;
         case 4: {
+            const uint64_t bytes = BitmapBytes(static_cast<int32_t>(u32(0)), static_cast<int32_t>(u32(1)), u32(2));
+            if (!Charge(bytes, objects, true, "a device bitmap of " + std::to_string(static_cast<int32_t>(u32(0))) + " x " +
+                                                  std::to_string(static_cast<int32_t>(u32(1))) + " pixels",
+                        error))
+                return fail();
             auto bitmap = d.CreateDeviceBitmap(static_cast<LONG>(u32(0)), static_cast<LONG>(u32(1)), u32(2));
             const uint32_t recorded = call.result;
             const bool recordedBitmap = recorded != kdxtrace::deviceBitmapNone && recorded != kdxtrace::deviceBitmapRefused;
             if (bitmap) {
                 o.result = recordedBitmap ? recorded : 1;
                 deviceBitmaps_[o.result] = std::move(bitmap);
+                persistentBytes_ -= std::min(persistentBytes_, deviceBitmapBytes_[o.result]);
+                deviceBitmapBytes_[o.result] = bytes;
             } else {
+                persistentBytes_ -= bytes;
                 o.result = recordedBitmap ? kdxtrace::deviceBitmapNone : recorded;
             }
             break;
@@ -440,12 +575,15 @@ Replayed Replayer::Make(const Call& call) {
             if (it != deviceBitmaps_.end()) {
                 d.DeleteDeviceBitmap(*it->second);
                 deviceBitmaps_.erase(it);
+                persistentBytes_ -= std::min(persistentBytes_, deviceBitmapBytes_[u32(0)]);
+                deviceBitmapBytes_.erase(u32(0));
             }
             break;
         }
         case 6: {
             if (!surfaces({1, 2, 3})) return fail();
-            kdxhost::Brush* brush = BrushOf(a[0], objects);
+            kdxhost::Brush* brush = BrushOf(a[0], objects, error);
+            if (!error.empty()) return fail();
             kdxhost::Translation* xlate = XlateOf(a[4], objects);
             o.result = Timed([&] { return static_cast<uint32_t>(d.DrvRealizeBrush(brush, s[0], s[1], s[2], xlate, u32(5))); });
             break;
@@ -455,7 +593,8 @@ Replayed Replayer::Make(const Call& call) {
             XFORMOBJ transform{};
             kdxhost::Path* path = PathOf(a[1], objects);
             kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
-            kdxhost::Brush* brush = BrushOf(a[4], objects);
+            kdxhost::Brush* brush = BrushOf(a[4], objects, error);
+            if (!error.empty()) return fail();
             POINTL* origin = PointOf(a[5], objects);
             kdxhost::LineAttributes* line = LineOf(a[6], objects);
             XFORMOBJ* x = u32(3) ? &transform : nullptr;
@@ -468,7 +607,8 @@ Replayed Replayer::Make(const Call& call) {
             if (!surfaces({0})) return fail();
             kdxhost::Path* path = PathOf(a[1], objects);
             kdxhost::ClipRegion* clip = ClipOf(a[2], objects);
-            kdxhost::Brush* brush = BrushOf(a[3], objects);
+            kdxhost::Brush* brush = BrushOf(a[3], objects, error);
+            if (!error.empty()) return fail();
             POINTL* origin = PointOf(a[4], objects);
             o.result = Timed([&] {
                 return static_cast<uint32_t>(d.DrvFillPath(s[0], path, clip, brush, origin, u32(5), u32(6)));
@@ -478,7 +618,8 @@ Replayed Replayer::Make(const Call& call) {
         case 9: {
             if (!surfaces({0})) return fail();
             kdxhost::ClipRegion* clip = ClipOf(a[1], objects);
-            kdxhost::Brush* brush = BrushOf(a[2], objects);
+            kdxhost::Brush* brush = BrushOf(a[2], objects, error);
+            if (!error.empty()) return fail();
             POINTL* origin = PointOf(a[3], objects);
             o.result = Timed([&] { return static_cast<uint32_t>(d.DrvPaint(s[0], clip, brush, origin, u32(4))); });
             break;
@@ -490,7 +631,8 @@ Replayed Replayer::Make(const Call& call) {
             RECTL* dest = RectOf(a[5], objects);
             POINTL* source = PointOf(a[6], objects);
             POINTL* maskAt = PointOf(a[7], objects);
-            kdxhost::Brush* brush = BrushOf(a[8], objects);
+            kdxhost::Brush* brush = BrushOf(a[8], objects, error);
+            if (!error.empty()) return fail();
             POINTL* origin = PointOf(a[9], objects);
             o.result = Timed([&] {
                 return static_cast<uint32_t>(
@@ -515,7 +657,8 @@ Replayed Replayer::Make(const Call& call) {
             RECTL* dest = RectOf(a[6], objects);
             RECTL* source = RectOf(a[7], objects);
             POINTL* maskAt = PointOf(a[8], objects);
-            kdxhost::Brush* brush = BrushOf(a[9], objects);
+            kdxhost::Brush* brush = BrushOf(a[9], objects, error);
+            if (!error.empty()) return fail();
             POINTL* origin = PointOf(a[10], objects);
             o.result = Timed([&] {
                 return static_cast<uint32_t>(d.DrvAnyBlt(s[0], s[1], s[2], clip, xlate, halftone, dest, source, maskAt,
@@ -564,7 +707,9 @@ Replayed Replayer::Make(const Call& call) {
             break;
         }
         case 17: {
-            std::vector<uint64_t> buffer(u32(1) ? (u32(0) + 7) / 8 + 1 : 0);
+            if (u32(1) && !Charge(u32(0), objects, false, "a mode buffer of " + std::to_string(u32(0)) + " bytes", error))
+                return fail();
+            std::vector<uint64_t> buffer(u32(1) ? (uint64_t{u32(0)} + 7) / 8 + 1 : 0);
             auto* modes = u32(1) ? reinterpret_cast<DEVMODEW*>(buffer.data()) : nullptr;
             o.result = d.DrvGetModes(u32(0), modes);
             if (modes) o.outputs.push_back(BytesItem(modes, std::min<uint32_t>(o.result, u32(0))));
@@ -611,6 +756,7 @@ Replayed Replayer::Make(const Call& call) {
             error = "the entry is unknown";
             return fail();
     }
+    o.warnings.insert(o.warnings.end(), objects.warnings.begin(), objects.warnings.end());
     return o;
 }
 
@@ -643,7 +789,8 @@ bool Save(const std::string& path, const kdxhost::RgbImage& image, std::ostream&
         err << "kdx-sim: " << error << '\n';
         return false;
     }
-    out << "wrote " << std::filesystem::absolute(path).string() << '\n';
+    out << "kdx-sim: wrote " << std::filesystem::absolute(path).string() << " (" << image.width << " x " << image.height
+        << ")\n";
     return true;
 }
 
@@ -663,21 +810,99 @@ bool ScreensAfter(const Trace& trace, const std::string& driver, uint32_t from, 
             error = o.message;
             return false;
         }
+        if (o.stops) break;
         if (call.number > from) screens.emplace_back(i, replayer.Screen());
     }
     replayer.Close();
     return true;
 }
 
+// The whole file, or why it cannot be read: missing, a directory, or what
+// the system says.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    auto reason = [](int code) {
+        if (code == ENOENT) return std::string("no such file");
+        if (code == EACCES) return std::string("permission denied");
+        if (code == EISDIR) return std::string("it is a directory");
+        std::string text = std::strerror(code);
+        if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = reason(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(fd);
+        error = reason(EISDIR);
+        return false;
+    }
+    bytes.clear();
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = reason(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return true;
+}
+
 }  // namespace
+
+std::string RecorderTrouble(const std::string& debugLog) {
+    std::string trouble;
+    std::istringstream lines(debugLog);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        static const char* const writing[] = {"kdxtrace: cannot create the trace file", "kdxtrace: cannot write the trace file",
+                                              "kdxtrace: cannot flush the trace file", "kdxtrace: no memory for the trace buffer"};
+        bool about = false;
+        for (const char* start : writing) about = about || line.rfind(start, 0) == 0;
+        if (!about) continue;
+        if (!trouble.empty()) trouble += "; ";
+        trouble += line.substr(10);
+    }
+    return trouble;
+}
+
+bool CheckRecordedTrace(const std::string& path, const std::string& debugLog, std::string& problem) {
+    const std::string trouble = RecorderTrouble(debugLog);
+    const std::string says = trouble.empty() ? "" : " (the recording driver says: " + trouble + ")";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(path, bytes, reason)) {
+        problem = "kdx-sim: the trace " + path + " was not written: " + reason + says;
+        return false;
+    }
+    Trace trace;
+    const kdxtrace::ReadResult read = kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace);
+    if (read.status != kdxtrace::ReadStatus::Complete || !trouble.empty()) {
+        problem = "kdx-sim: the trace " + path + " was not written whole: " +
+                  (read.status == kdxtrace::ReadStatus::Complete ? trouble : read.message + says);
+        return false;
+    }
+    return true;
+}
 
 bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
                  const std::vector<std::pair<std::u16string, std::u16string>>& registryStrings,
                  const std::vector<std::pair<std::u16string, uint32_t>>& registryNumbers, int rounds,
                  std::vector<double>& roundSeconds, std::string& error) {
-    std::ifstream file(tracePath, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
     Trace trace;
+    if (!ReadWholeFile(tracePath, bytes, error)) {
+        error = "cannot read the trace " + tracePath + ": " + error;
+        return false;
+    }
     if (!kdxtrace::Usable(kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace).status)) {
         error = "cannot read the trace " + tracePath;
         return false;
@@ -701,6 +926,7 @@ bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
                 error = o.message;
                 return false;
             }
+            if (o.stops) break;
         }
         roundSeconds.push_back(replayer.DrawingSeconds() - before);
     }
@@ -708,12 +934,12 @@ bool TimeDrawing(const std::string& tracePath, const std::string& driverPath,
 }
 
 ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
-    std::ifstream file(options.trace, std::ios::binary);
-    if (!file) {
-        err << "kdx-sim: cannot read the trace " << options.trace << '\n';
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(options.trace, bytes, reason)) {
+        err << "kdx-sim: cannot read the trace " << options.trace << ": " << reason << '\n';
         return ExitCode::FileError;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Trace trace;
     const kdxtrace::ReadResult read = kdxtrace::ReadTrace(bytes.data(), bytes.size(), trace);
     if (!kdxtrace::Usable(read.status)) {
@@ -730,6 +956,7 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
         err << "kdx-sim: replay: " << error << '\n';
         return ExitCode::DriverFailed;
     }
+    for (const std::string& warning : replayer.StartWarnings()) err << "kdx-sim: replay: warning: " << warning << '\n';
     size_t nextHash = 0;
     uint32_t lastCall = 0;
     uint32_t lastGood = 0;  // the call of the last screen hash that matched
@@ -738,18 +965,33 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
         if (call.depth != 0) continue;
         if (options.until && call.number > options.until) break;
         Replayed o = replayer.Make(call);
+        for (const std::string& warning : o.warnings)
+            err << "kdx-sim: replay: warning: call " << call.number << " (" << kdxtrace::TraceEntryName(call.entry)
+                << "): " << warning << '\n';
         if (!o.made) {
             err << "kdx-sim: replay: " << o.message << '\n';
             return ExitCode::DriverFailed;
+        }
+        if (o.stops) {
+            err << "kdx-sim: replay: warning: " << o.message << '\n';
+            break;
         }
         // The calls this one made inside it (brush realizations) belong to it.
         size_t j = i + 1;
         while (j < trace.calls.size() && trace.calls[j].depth != 0) ++j;
         lastCall = j < trace.calls.size() ? trace.calls[j].number - 1 : trace.calls.back().number;
+        // What the recorder lost in the calls made inside this one.
+        for (const kdxtrace::Loss& loss : trace.losses)
+            if (loss.call > call.number && loss.call <= lastCall)
+                err << "kdx-sim: replay: warning: call " << loss.call << " ("
+                    << kdxtrace::TraceEntryName(trace.calls[i + (loss.call - call.number)].entry) << ", inside call "
+                    << call.number << "): " << kdxtrace::DescribeLoss(loss) << '\n';
 
         std::string difference;
-        const bool resultDiffers = options.compare && (Comparable(call, call.result) != Comparable(call, o.result) ||
-                                                       !SameOutputs(call.outputs, o.outputs));
+        const bool resultDiffers =
+            options.compare && !o.skipped &&
+            (Comparable(call, call.result) != Comparable(call, o.result) ||
+             (!call.outputsOmitted && !SameOutputs(call.outputs, o.outputs)));
         if (resultDiffers)
             difference = "recorded result " + std::to_string(call.result) + " (" + Hex(call.result) + "), new result " +
                          std::to_string(o.result) + " (" + Hex(o.result) + ")" +
@@ -804,7 +1046,7 @@ ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream
     const bool clean = replayer.Close();
     const std::string name = options.until ? "call-" + std::to_string(options.until) + ".png" : "replay.png";
     if (!Save(Output(options, name), panel, out, err)) return ExitCode::FileError;
-    if (options.compare) out << "replay: " << lastCall << " calls and " << nextHash << " screen hashes match\n";
+    if (options.compare) out << "kdx-sim: replay: " << lastCall << " calls and " << nextHash << " screen hashes match\n";
     if (!clean) {
         err << "kdx-sim: replay: the driver did not shut down cleanly\n";
         return ExitCode::DriverFailed;

@@ -27,6 +27,16 @@ struct ReplayOptions {
 
 ExitCode RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err);
 
+// After a run with --record: true when the trace at `path` was written
+// whole; otherwise `problem` says what went wrong ("kdx-sim: the trace T was
+// not written whole: ..."), with what the recording driver reported on the
+// debug output `debugLog`.
+bool CheckRecordedTrace(const std::string& path, const std::string& debugLog, std::string& problem);
+// The recording driver's report that it cannot create or write its trace,
+// from the debug output (without its "kdxtrace: "); empty when it reported
+// none.
+std::string RecorderTrouble(const std::string& debugLog);
+
 // For measurements: makes the trace's calls again `rounds` times in one
 // display (the start-up and device bitmaps in the first round only, the
 // shut-down never), with `registryStrings` and `registryNumbers` (REG_SZ and

@@ -1,7 +1,12 @@
 // Reads a trace file (docs/trace-format.md) from a buffer of bytes into its
-// calls, results, blobs and screen hashes. Any input is safe: a file that is
-// cut short gives every whole call before the cut; a corrupted, foreign or
-// future-version file is refused with a status and a message. Nothing here
+// calls, results, blobs, screen hashes and what the recorder lost. Any input
+// is safe: a file that is cut short gives every whole call before the cut; a
+// corrupted, foreign or future-version file is refused with a status and a
+// message. Every count and size in a call is checked against what the file
+// holds (a bitmap's pixels against its size, a style count against its
+// entries, a buffer against its stated size), so what a reader hands on
+// describes only memory the trace holds. The memory read grows with the
+// items actually read, never with a count a record claims. Nothing here
 // touches the host or the driver.
 #pragma once
 
@@ -94,6 +99,7 @@ struct Item {
     XlateArg xlate;
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> words;
+    uint64_t omittedBytes = 0;  // itemOmitted: the bytes the record needed (why: `value`)
 };
 
 struct Call {
@@ -102,6 +108,18 @@ struct Call {
     bool hasResult = false;
     uint32_t result = 0;
     std::vector<Item> outputs;
+    // The recorder left the call's arguments out (a placeholder that keeps
+    // the numbering whole; arguments[0] is the itemOmitted saying why), or
+    // the items its result handed back (outputs[0] says why).
+    bool argumentsOmitted = false;
+    bool outputsOmitted = false;
+};
+
+// Something the recorder could not keep (tagLoss).
+struct Loss {
+    uint32_t call = 0;
+    uint32_t kind = 0;  // a LossKind
+    uint32_t detail = 0;
 };
 
 struct ScreenHash {
@@ -113,7 +131,7 @@ struct ScreenHash {
 
 struct RegistryValueArg {
     std::u16string key, name;
-    uint32_t type = 0, value = 0;
+    uint32_t type = 0, value = 0;  // type setupValueUnread: could not be read; value is the error
 };
 
 struct Setup {
@@ -129,6 +147,7 @@ struct Trace {
     std::map<uint64_t, std::vector<uint8_t>> blobs;
     std::vector<Call> calls;  // in order; nested calls follow the call they ran in
     std::vector<ScreenHash> hashes;
+    std::vector<Loss> losses;  // in the order written; only those of whole calls
 };
 
 struct ReadResult {
@@ -143,5 +162,14 @@ ReadResult ReadTrace(const uint8_t* data, size_t size, Trace& trace);
 std::string TraceEntryName(uint32_t entry);
 // One line describing a call's arguments, for reports.
 std::string DescribeCall(const Call& call);
+// What a placeholder left out and why ("its record, 300 MiB, is larger than
+// the 256 MiB a call's record may hold"), from its itemOmitted.
+std::string DescribeOmission(const Item& omitted);
+// What a loss record says was lost ("the palette of a translation's
+// source").
+std::string DescribeLoss(const Loss& loss);
+// The trace's view of the registry value `name` of its set-up record: null
+// when the recording did not list it (it did not exist).
+const RegistryValueArg* SetupValue(const Setup& setup, const std::u16string& name);
 
 }  // namespace kdxtrace

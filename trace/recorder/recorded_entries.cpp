@@ -16,6 +16,7 @@ uint32_t Flag(const void* p) { return p ? 1 : 0; }
 
 DHPDEV RecEnablePDEV(DEVMODEW* mode, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns, ULONG capsSize,
                      ULONG* caps, ULONG infoSize, DEVINFO* info, HDEV hdev, LPWSTR deviceName, HANDLE driver) {
+    if (!RealDriverReady()) return nullptr;
     const uint32_t n = BeginCall(0);
     WriteBytes(mode, mode ? sizeof(DEVMODEW) + mode->dmDriverExtra : 0);
     WriteU32(patternCount);
@@ -34,18 +35,22 @@ DHPDEV RecEnablePDEV(DEVMODEW* mode, LPWSTR logicalAddress, ULONG patternCount, 
         WriteNull();
     }
     EndResult();
+    AfterEnablePDEV(device != nullptr);
     return device;
 }
 
 void RecDisablePDEV(DHPDEV device) {
+    if (!RealDriverReady()) return;
     const uint32_t n = BeginCall(1);
     EndArguments();
     Real().DrvDisablePDEV(device);
     BeginResult(n, 0);
     EndResult();
+    AfterDisablePDEV();
 }
 
 HSURF RecEnableSurface(DHPDEV device) {
+    if (!RealDriverReady()) return nullptr;
     const uint32_t n = BeginCall(2);
     EndArguments();
     const HSURF surface = Real().DrvEnableSurface(device);
@@ -55,6 +60,7 @@ HSURF RecEnableSurface(DHPDEV device) {
 }
 
 void RecDisableSurface(DHPDEV device) {
+    if (!RealDriverReady()) return;
     const uint32_t n = BeginCall(3);
     EndArguments();
     Real().DrvDisableSurface(device);
@@ -63,6 +69,7 @@ void RecDisableSurface(DHPDEV device) {
 }
 
 HBITMAP RecCreateDeviceBitmap(DHPDEV device, SIZEL size, ULONG format) {
+    if (!RealDriverReady()) return reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(0xFFFFFFFFu));
     const uint32_t n = BeginCall(4);
     WriteU32(static_cast<uint32_t>(size.cx));
     WriteU32(static_cast<uint32_t>(size.cy));
@@ -80,6 +87,7 @@ HBITMAP RecCreateDeviceBitmap(DHPDEV device, SIZEL size, ULONG format) {
 }
 
 void RecDeleteDeviceBitmap(DHSURF surface) {
+    if (!RealDriverReady()) return;
     const uint32_t n = BeginCall(5);
     WriteU32(SurfaceNumber(surface));
     EndArguments();
@@ -90,6 +98,7 @@ void RecDeleteDeviceBitmap(DHSURF surface) {
 }
 
 BOOL RecRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(6);
     WriteBrush(brush, true);
     WriteSurface(target);
@@ -107,6 +116,7 @@ BOOL RecRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
 
 BOOL RecStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                    POINTL* brushOrigin, LINEATTRS* attributes, MIX mix) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(7);
     WriteSurface(surface);
     WritePath(path);
@@ -125,6 +135,7 @@ BOOL RecStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tra
 
 BOOL RecFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                  FLONG options) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(8);
     WriteSurface(surface);
     WritePath(path);
@@ -141,6 +152,7 @@ BOOL RecFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
 }
 
 BOOL RecPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(9);
     WriteSurface(surface);
     WriteClip(clip);
@@ -156,6 +168,7 @@ BOOL RecPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOri
 
 BOOL RecBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(10);
     WriteSurface(target);
     WriteSurface(source);
@@ -178,6 +191,7 @@ BOOL RecBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
 
 BOOL RecCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                  POINTL* sourcePoint) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(11);
     WriteSurface(target);
     WriteSurface(source);
@@ -195,6 +209,7 @@ BOOL RecCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
 BOOL RecAnyBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                POINTL* halftoneOrigin, RECTL* destRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush,
                POINTL* brushOrigin, ROP4 rop4, ULONG mode, ULONG flags) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(12);
     WriteSurface(target);
     WriteSurface(source);
@@ -220,6 +235,7 @@ BOOL RecAnyBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
 
 BOOL RecTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                        RECTL* sourceRect, ULONG transparentColor) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(13);
     WriteSurface(target);
     WriteSurface(source);
@@ -236,12 +252,14 @@ BOOL RecTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
 }
 
 BOOL RecSetPalette(DHPDEV device, PALOBJ* palette, FLONG flags, ULONG first, ULONG count) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(14);
     // The palette's entries up to the last one the call names.
     RecorderState& r = Recorder();
     const uint64_t wanted = uint64_t{first} + count;
-    const ULONG limit = wanted < 65536 ? static_cast<ULONG>(wanted) : 65536;
+    const ULONG limit = wanted < maxPaletteEntries ? static_cast<ULONG>(wanted) : maxPaletteEntries;
     ULONG* entries = palette && limit && r.writer.IsWriting() ? new (std::nothrow) ULONG[limit] : nullptr;
+    if (palette && limit && r.writer.IsWriting() && !entries) r.writer.Loss(n, lossPaletteEntries, 0);
     ULONG copied = 0;
     if (entries && r.subsystem.PALOBJ_cGetColors) copied = r.subsystem.PALOBJ_cGetColors(palette, 0, limit, entries);
     if (copied > limit) copied = limit;
@@ -260,6 +278,7 @@ BOOL RecSetPalette(DHPDEV device, PALOBJ* palette, FLONG flags, ULONG first, ULO
 
 ULONG RecSetPointerShape(SURFOBJ* surface, SURFOBJ* mask, SURFOBJ* colour, XLATEOBJ* xlate, LONG hotX, LONG hotY,
                          LONG x, LONG y, RECTL* rect, FLONG flags) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(15);
     WriteSurface(surface);
     WriteSurface(mask);
@@ -279,6 +298,7 @@ ULONG RecSetPointerShape(SURFOBJ* surface, SURFOBJ* mask, SURFOBJ* colour, XLATE
 }
 
 void RecMovePointer(SURFOBJ* surface, LONG x, LONG y, RECTL* rect) {
+    if (!RealDriverReady()) return;
     const uint32_t n = BeginCall(16);
     WriteSurface(surface);
     WriteU32(static_cast<uint32_t>(x));
@@ -291,6 +311,7 @@ void RecMovePointer(SURFOBJ* surface, LONG x, LONG y, RECTL* rect) {
 }
 
 ULONG RecGetModes(HANDLE driver, ULONG byteCount, DEVMODEW* modes) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(17);
     WriteU32(byteCount);
     WriteU32(Flag(modes));
@@ -299,14 +320,17 @@ ULONG RecGetModes(HANDLE driver, ULONG byteCount, DEVMODEW* modes) {
     BeginResult(n, result);
     if (modes) WriteBytes(modes, result < byteCount ? result : byteCount);
     EndResult();
+    // No mode before any device: the start-up failed (no engine).
+    if (!result) AfterEnablePDEV(false);
     return result;
 }
 
 ULONG RecRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(18);
     WriteU32(type);
     WriteU32(count);
-    WriteWords(entries, entries ? (count < 65536 ? count : 65536) : 0);
+    WriteWords(entries, entries ? (count < maxPaletteEntries ? count : maxPaletteEntries) : 0);
     WriteU32(rgb);
     EndArguments();
     const ULONG result = Real().DrvRealizeColor(type, count, entries, rgb);
@@ -316,6 +340,7 @@ ULONG RecRealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG rgb) {
 }
 
 ULONG* RecGetMasks(DHPDEV device) {
+    if (!RealDriverReady()) return nullptr;
     const uint32_t n = BeginCall(19);
     EndArguments();
     ULONG* masks = Real().DrvGetMasks(device);
@@ -326,10 +351,11 @@ ULONG* RecGetMasks(DHPDEV device) {
 }
 
 ULONG RecUnrealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG value) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(20);
     WriteU32(type);
     WriteU32(count);
-    WriteWords(entries, entries ? (count < 65536 ? count : 65536) : 0);
+    WriteWords(entries, entries ? (count < maxPaletteEntries ? count : maxPaletteEntries) : 0);
     WriteU32(value);
     EndArguments();
     const ULONG result = Real().DrvUnrealizeColor(type, count, entries, value);
@@ -339,6 +365,7 @@ ULONG RecUnrealizeColor(USHORT type, ULONG count, ULONG* entries, ULONG value) {
 }
 
 ULONG RecContrastControl(DHPDEV device, ULONG command, ULONG* value) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(21);
     WriteU32(command);
     WriteWords(value, 1);
@@ -351,6 +378,7 @@ ULONG RecContrastControl(DHPDEV device, ULONG command, ULONG* value) {
 }
 
 void RecPowerHandler(DHPDEV device, BOOL off) {
+    if (!RealDriverReady()) return;
     const uint32_t n = BeginCall(22);
     WriteU32(static_cast<uint32_t>(off));
     EndArguments();
@@ -360,6 +388,7 @@ void RecPowerHandler(DHPDEV device, BOOL off) {
 }
 
 BOOL RecEndDoc(SURFOBJ* surface, FLONG flags) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(23);
     WriteSurface(surface);
     WriteU32(flags);
@@ -371,6 +400,7 @@ BOOL RecEndDoc(SURFOBJ* surface, FLONG flags) {
 }
 
 BOOL RecStartDoc(SURFOBJ* surface, LPWSTR name, DWORD jobId) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(24);
     WriteSurface(surface);
     size_t length = 0;
@@ -385,6 +415,7 @@ BOOL RecStartDoc(SURFOBJ* surface, LPWSTR name, DWORD jobId) {
 }
 
 BOOL RecStartPage(SURFOBJ* surface) {
+    if (!RealDriverReady()) return FALSE;
     const uint32_t n = BeginCall(25);
     WriteSurface(surface);
     EndArguments();
@@ -395,6 +426,7 @@ BOOL RecStartPage(SURFOBJ* surface) {
 }
 
 ULONG RecEscape(DHPDEV device, SURFOBJ* surface, ULONG code, ULONG inSize, PVOID input, ULONG outSize, PVOID output) {
+    if (!RealDriverReady()) return 0;
     const uint32_t n = BeginCall(26);
     WriteSurface(surface);
     WriteU32(code);

@@ -14,11 +14,10 @@ namespace {
 uint32_t items = 0;
 size_t itemCountAt = 0;
 
-// No enumeration is followed further: a subsystem that keeps reporting more
-// rectangles or path records would otherwise hold the recorder forever.
-constexpr uint32_t maxClipRects = 1u << 20;
-constexpr uint32_t maxPathRecords = 1u << 20;
-constexpr ULONG maxPaletteEntries = 1u << 16;
+// No enumeration is followed beyond maxClipRects rectangles or
+// maxPathRecords records (trace_format.h): a subsystem that keeps reporting
+// more would otherwise hold the recorder forever. A loss record says where
+// the list was cut.
 constexpr uint32_t flushInterval = 16;
 
 TraceWriter& W() { return Recorder().writer; }
@@ -57,6 +56,7 @@ void XlatePalette(XLATEOBJ* xlate, ULONG which) {
     ULONG count = r.subsystem.XLATEOBJ_cGetPalette ? r.subsystem.XLATEOBJ_cGetPalette(xlate, which, 0, nullptr) : 0;
     if (count > maxPaletteEntries) count = maxPaletteEntries;
     ULONG* entries = count ? new (std::nothrow) ULONG[count] : nullptr;
+    if (count && !entries) W().Loss(r.calls, lossXlatePalette, which == XO_SRCPALETTE ? 1 : 2);
     ULONG copied = entries ? r.subsystem.XLATEOBJ_cGetPalette(xlate, which, count, entries) : 0;
     if (copied > count) copied = count;
     W().U32(copied);
@@ -73,6 +73,7 @@ uint32_t BeginCall(uint32_t entry) {
     W().U32(number);
     W().U32(entry);
     W().U32(r.depth);
+    W().MarkItems();
     itemCountAt = W().PayloadSize();
     W().U32(0);
     items = 0;
@@ -91,6 +92,7 @@ void BeginResult(uint32_t number, uint32_t value) {
     W().BeginChunk(tagResult);
     W().U32(number);
     W().U32(value);
+    W().MarkItems();
     itemCountAt = W().PayloadSize();
     W().U32(0);
     items = 0;
@@ -193,13 +195,19 @@ void WriteClip(CLIPOBJ* clip) {
         r.subsystem.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
         ENUMRECTS batch;
         BOOL more = TRUE;
+        bool cut = false;
         while (more && count < maxClipRects) {
             batch.c = 0;
             more = r.subsystem.CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
-            const ULONG n = batch.c < ENUMRECTS_MAX ? batch.c : ENUMRECTS_MAX;
+            ULONG n = batch.c < ENUMRECTS_MAX ? batch.c : ENUMRECTS_MAX;
+            if (n > maxClipRects - count) {
+                n = maxClipRects - count;
+                cut = true;
+            }
             for (ULONG i = 0; i < n; ++i) Rect(batch.arcl[i]);
             count += n;
         }
+        if (more || cut) W().Loss(r.calls, lossClipRects, count);
         // The driver starts its own enumeration from the beginning.
         r.subsystem.CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
     }
@@ -232,6 +240,7 @@ void WritePath(PATHOBJ* path) {
             }
             ++count;
         }
+        if (more && count == maxPathRecords) W().Loss(r.calls, lossPathRecords, count);
         r.subsystem.PATHOBJ_vEnumStart(path);
     }
     W().PatchU32(countAt, count);
@@ -283,6 +292,7 @@ void WriteBrush(BRUSHOBJ* brush, bool realizing) {
                 }
             }
             if (r.brushCount < r.brushCapacity) known = &r.brushes[r.brushCount++];
+            else W().Loss(r.calls, lossPatternBrush, r.nextBrushNumber);
         }
         if (known) *known = KnownBrush{brush, r.nextBrushNumber, false};
         W().U32(r.nextBrushNumber++);
@@ -339,7 +349,10 @@ void AddSurface(DHSURF dhsurf, uint32_t number) {
     if (r.surfaceCount == r.surfaceCapacity) {
         const size_t capacity = r.surfaceCapacity ? r.surfaceCapacity * 2 : 16;
         auto* grown = new (std::nothrow) KnownSurface[capacity];
-        if (!grown) return;
+        if (!grown) {
+            W().Loss(r.calls, lossDeviceBitmap, number);
+            return;
+        }
         for (size_t i = 0; i < r.surfaceCount; ++i) grown[i] = r.surfaces[i];
         delete[] r.surfaces;
         r.surfaces = grown;

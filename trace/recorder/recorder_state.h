@@ -23,7 +23,9 @@ struct KnownBrush {
 };
 
 struct RecorderState {
-    HINSTANCE realModule = nullptr;
+    HINSTANCE self = nullptr;        // this library, as its DllMain was given it
+    WCHAR driverPath[260] = {};      // the real driver's file, once chosen
+    HINSTANCE realModule = nullptr;  // loaded from DisplayInit or DrvEnableDriver to DrvDisablePDEV
     PFN_DisplayInit realDisplayInit = nullptr;
     PFN_DrvEnableDriver realEnableDriver = nullptr;
     DRVENABLEDATA real{};            // the real driver's table
@@ -38,6 +40,13 @@ struct RecorderState {
     uint32_t flushedCalls = 0;       // calls handed to the file system
     WCHAR registryPath[256] = {};
     bool loadTried = false;
+    // What the real driver was started with, to start it again when the
+    // subsystem enables the display after it was released.
+    bool displayInitCalled = false, displayInitHadPath = false;
+    bool driverEnabled = false;
+    ULONG engineVersion = 0, enableSize = 0;
+    bool deviceEnabled = false;      // a DrvEnablePDEV succeeded and no DrvDisablePDEV followed
+    bool traceEnded = false;         // DrvDisablePDEV finished the trace
 
     // The screen, once the real driver announced it, and the recorder's own
     // read-only mapping of the frame buffer.
@@ -46,6 +55,7 @@ struct RecorderState {
     ULONG screenFormat = 0;
     uint32_t frameBase = 0;          // "LCDVirtualFrameBase"
     bool hasFrameBase = false;
+    LONG frameBaseStatus = ERROR_FILE_NOT_FOUND;  // how reading it went
     uint8_t* frame = nullptr;
     size_t frameBytes = 0;
 
@@ -95,5 +105,20 @@ void WriteScreenHash(uint32_t call);
 
 // Fills `table` with the recorders of every entry `real` has.
 void InstallRecorders(DRVENABLEDATA& table, const DRVENABLEDATA& real);
+
+// The real driver for the next call: true when it is loaded, loading and
+// starting it again (DisplayInit and DrvEnableDriver as the subsystem made
+// them, not recorded) when it was released at a DrvDisablePDEV or a failed
+// start-up. False, with a debug message, when it cannot be.
+bool RealDriverReady();
+// The subsystem's DrvEnablePDEV returned (or DrvGetModes, false when it gave
+// no mode): on a failure with no device enabled the real driver is released (the subsystem is likely to unload
+// this library next, and DllMain may not free libraries), after the whole
+// calls are handed to the file.
+void AfterEnablePDEV(bool enabled);
+// The subsystem's DrvDisablePDEV returned: the trace is finished (the last
+// screen hash, the end record, the file forced to storage and closed) and
+// the real driver released.
+void AfterDisablePDEV();
 
 }  // namespace kdxtrace

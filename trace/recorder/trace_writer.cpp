@@ -10,6 +10,9 @@ namespace kdxtrace {
 namespace {
 
 constexpr size_t outCapacity = 64 * 1024;
+// The record buffer allocated with the file: room for any record's fixed
+// fields and a placeholder item, and for most records whole.
+constexpr size_t firstPayloadCapacity = 4096;
 
 void Put32(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
@@ -21,7 +24,7 @@ void Put32(uint8_t* at, uint32_t value) {
 }  // namespace
 
 TraceWriter::~TraceWriter() {
-    Close();
+    Abandon();
     delete[] out_;
     delete[] payload_;
     delete[] blobs_;
@@ -32,7 +35,9 @@ bool TraceWriter::Open(LPCWSTR path) {
     for (; path && path[n] && n + 1 < sizeof(path_) / sizeof(path_[0]); ++n) path_[n] = path[n];
     path_[n] = 0;
     out_ = new (std::nothrow) uint8_t[outCapacity];
-    if (!out_) {
+    payload_ = out_ ? new (std::nothrow) uint8_t[firstPayloadCapacity] : nullptr;
+    payloadCapacity_ = payload_ ? firstPayloadCapacity : 0;
+    if (!out_ || !payload_) {
         NKDbgPrintfW(u"kdxtrace: no memory for the trace buffer; drawing goes on without a trace\r\n");
         return false;
     }
@@ -59,6 +64,13 @@ void TraceWriter::Close() {
         CloseHandle(file_);
         file_ = nullptr;
     }
+}
+
+void TraceWriter::Abandon() {
+    if (!file_) return;
+    CloseHandle(file_);
+    file_ = nullptr;
+    outSize_ = 0;
 }
 
 void TraceWriter::Stop(const char16_t* what) {
@@ -92,30 +104,47 @@ void TraceWriter::Out(const void* data, size_t size) {
 
 bool TraceWriter::Reserve(size_t extra) {
     if (!building_) return false;
-    if (payloadSize_ + extra <= payloadCapacity_) return true;
-    size_t capacity = payloadCapacity_ ? payloadCapacity_ : 4096;
-    while (capacity < payloadSize_ + extra) capacity *= 2;
-    if (capacity > maxChunkPayload) {
-        building_ = false;
-        NKDbgPrintfW(u"kdxtrace: a call's record is too large; it is left out of the trace\r\n");
+    if (leftOut_) {
+        wanted_ += extra;
         return false;
     }
-    auto* grown = new (std::nothrow) uint8_t[capacity];
+    const uint64_t needed = uint64_t{payloadSize_} + extra;
+    if (needed > limit_) {
+        LeaveOut(omitTooLarge, needed);
+        return false;
+    }
+    if (needed <= payloadCapacity_) return true;
+    uint64_t capacity = payloadCapacity_ ? payloadCapacity_ : firstPayloadCapacity;
+    while (capacity < needed) capacity *= 2;
+    if (capacity > limit_) capacity = limit_;
+    auto* grown = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)];
     if (!grown) {
-        building_ = false;
-        NKDbgPrintfW(u"kdxtrace: no memory for a call's record; it is left out of the trace\r\n");
+        LeaveOut(omitNoMemory, needed);
         return false;
     }
     if (payloadSize_) std::memcpy(grown, payload_, payloadSize_);
     delete[] payload_;
     payload_ = grown;
-    payloadCapacity_ = capacity;
+    payloadCapacity_ = static_cast<size_t>(capacity);
     return true;
+}
+
+void TraceWriter::LeaveOut(uint32_t reason, uint64_t needed) {
+    leftOut_ = reason;
+    wanted_ = needed;
+    if (reason == omitTooLarge)
+        NKDbgPrintfW(u"kdxtrace: a record is larger than the %u bytes a record may hold; the trace keeps a placeholder\r\n",
+                     limit_);
+    else
+        NKDbgPrintfW(u"kdxtrace: no memory for a record; the trace keeps a placeholder\r\n");
 }
 
 void TraceWriter::BeginChunk(uint32_t tag) {
     chunkTag_ = tag;
     payloadSize_ = 0;
+    itemsAt_ = 0;
+    leftOut_ = 0;
+    wanted_ = 0;
     building_ = file_ != nullptr;
 }
 
@@ -144,12 +173,26 @@ void TraceWriter::Bytes(const void* data, size_t size) {
 }
 
 void TraceWriter::PatchU32(size_t at, uint32_t value) {
-    if (building_ && at + 4 <= payloadSize_) Put32(payload_ + at, value);
+    if (building_ && !leftOut_ && at + 4 <= payloadSize_) Put32(payload_ + at, value);
 }
 
 void TraceWriter::EndChunk() {
     if (!building_ || !file_) return;
     building_ = false;
+    if (leftOut_) {
+        // A record without items cannot stand for anything: it is dropped.
+        if (!itemsAt_) return;
+        // The placeholder: the fixed fields, then one itemOmitted.
+        payloadSize_ = itemsAt_;
+        uint8_t item[4 + 1 + 4 + 8];
+        Put32(item, 1);
+        item[4] = itemOmitted;
+        Put32(item + 5, leftOut_);
+        Put32(item + 9, static_cast<uint32_t>(wanted_));
+        Put32(item + 13, static_cast<uint32_t>(wanted_ >> 32));
+        std::memcpy(payload_ + payloadSize_, item, sizeof(item));
+        payloadSize_ += sizeof(item);
+    }
     uint8_t head[8];
     Put32(head, chunkTag_);
     Put32(head + 4, static_cast<uint32_t>(payloadSize_));
@@ -188,9 +231,21 @@ bool TraceWriter::SeenBlob(uint64_t hash) {
     return false;
 }
 
+void TraceWriter::Loss(uint32_t call, uint32_t kind, uint32_t detail) {
+    if (!file_) return;
+    uint8_t chunk[8 + 12 + 4];
+    Put32(chunk, tagLoss);
+    Put32(chunk + 4, 12);
+    Put32(chunk + 8, call);
+    Put32(chunk + 12, kind);
+    Put32(chunk + 16, detail);
+    Put32(chunk + 20, CheckUpdate(checkBasis, chunk, 20));
+    Out(chunk, sizeof(chunk));
+}
+
 uint64_t TraceWriter::Blob(const uint8_t* first, ptrdiff_t stride, size_t rowBytes, size_t rows) {
     if (!file_ || !first) return 0;
-    if (rows != 0 && rowBytes > (maxChunkPayload - 12) / rows) return 0;
+    if (rows != 0 && rowBytes > (limit_ - 12) / rows) return 0;
     const size_t size = rowBytes * rows;
     ContentHasher hasher;
     for (size_t r = 0; r < rows; ++r) hasher.Update(first + static_cast<ptrdiff_t>(r) * stride, rowBytes);

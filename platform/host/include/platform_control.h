@@ -69,13 +69,13 @@ KDX_CONTROL_API HMODULE LastThreadLibraryCallsModule();
 // "RegQueryValueExW", "VirtualAlloc", "VirtualCopy", "VirtualFree",
 // "LocalAlloc", "LocalReAlloc", "DisableThreadLibraryCalls",
 // "RuntimeHeapAlloc", "LoadLibraryW", "GetProcAddressW", "WriteFile",
-// "ReadFile", "FlushFileBuffers"). n counts from 1: the n-th call from now
-// fails, once; n <= 0 cancels. A failed registry call returns
-// ERROR_NOT_ENOUGH_MEMORY (so a test can tell it from a missing key or
-// value), VirtualAlloc, LocalAlloc, LocalReAlloc, RuntimeHeapAlloc,
-// LoadLibraryW and GetProcAddressW return null, the others FALSE (a failed
-// WriteFile writes nothing and reports ERROR_DISK_FULL); nothing else happens
-// in a failed call. Returns false for a name that is not a service or a
+// "ReadFile", "FlushFileBuffers", "GetModuleFileNameW"). n counts from 1:
+// the n-th call from now fails, once; n <= 0 cancels. A failed registry call
+// returns ERROR_NOT_ENOUGH_MEMORY (so a test can tell it from a missing key
+// or value), VirtualAlloc, LocalAlloc, LocalReAlloc, RuntimeHeapAlloc,
+// LoadLibraryW and GetProcAddressW return null, GetModuleFileNameW 0, the
+// others FALSE (a failed WriteFile writes nothing and reports
+// ERROR_DISK_FULL); nothing else happens in a failed call. Returns false for a name that is not a service or a
 // service that cannot fail (RegCloseKey, LocalFree, NKDbgPrintfW,
 // RuntimeHeapFree, FreeLibrary, CreateFileW, CloseHandle: a file that cannot
 // be created is made by naming a path that cannot be).

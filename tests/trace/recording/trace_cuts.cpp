@@ -87,8 +87,8 @@ struct Damage {
 
 const Damage damages[] = {
     {"Magic", 0, false, 0x20, kdxtrace::ReadStatus::NotATrace},
-    {"FutureVersion", 8, false, 0x03, kdxtrace::ReadStatus::FutureVersion},  // version 1 becomes 2
-    {"VersionZero", 8, false, 0x01, kdxtrace::ReadStatus::FutureVersion},
+    {"FutureVersion", 8, false, 0x01, kdxtrace::ReadStatus::FutureVersion},  // version 2 becomes 3
+    {"VersionZero", 8, false, 0x02, kdxtrace::ReadStatus::FutureVersion},
     {"ChunkTag", 0, true, 0x01, kdxtrace::ReadStatus::Corrupt},
     {"ChunkLengthHuge", 7, true, 0xF0, kdxtrace::ReadStatus::Corrupt},
     {"ChunkPayload", 9, true, 0x40, kdxtrace::ReadStatus::Corrupt},

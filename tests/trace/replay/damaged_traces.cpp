@@ -1,6 +1,8 @@
 // kdx-sim's replay of damaged traces: a trace cut short replays its whole
 // calls with a warning; a corrupted, future-version or foreign file is
 // refused with the reader's status, and a missing one is a file error.
+#include <unistd.h>
+
 #include "tests/trace/replay/replay_support.h"
 
 namespace {
@@ -54,12 +56,33 @@ TEST_P(DamagedReplay, ReplaysWhatIsWholeOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedReplay, ::testing::ValuesIn(damages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DamagedReplay, MissingFileIsAFileError) {
-    kdxsim::ReplayOptions replay;
-    replay.trace = (OutputDirectory("missing") / "none.trace").string();
-    std::string messages;
-    EXPECT_EQ(Replay(replay, messages), kdxsim::ExitCode::FileError);
-    EXPECT_NE(messages.find("cannot read the trace"), std::string::npos) << messages;
+// A trace that cannot be read is a file error that says why.
+TEST(DamagedReplay, UnreadableFileSaysWhy) {
+    const fs::path output = OutputDirectory("unreadable");
+    const fs::path locked = output / "locked.trace";
+    std::ofstream(locked) << "KDXTRACE";
+    fs::permissions(locked, fs::perms::none);
+    // Root reads any file: a file whose reading fails stands in for one it
+    // may not read.
+    const bool root = geteuid() == 0;
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(output / "none.trace").string(), "no such file"},
+        {output.string(), "it is a directory"},
+        {root ? "/proc/self/mem" : locked.string(), root ? "input/output error" : "permission denied"},
+    };
+    for (const Case& c : cases) {
+        kdxsim::ReplayOptions replay;
+        replay.trace = c.path;
+        std::string messages;
+        EXPECT_EQ(Replay(replay, messages), kdxsim::ExitCode::FileError) << c.path;
+        EXPECT_NE(messages.find("kdx-sim: cannot read the trace " + c.path + ": " + c.reason + "\n"),
+                  std::string::npos)
+            << messages;
+    }
 }
 
 // The replay options on the command line.
