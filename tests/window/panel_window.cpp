@@ -84,6 +84,14 @@ struct Child {
 // An X server of the test's own, on the first free display number.
 class VirtualDisplay {
 public:
+    // Ended with SIGTERM, the server removes its lock file and socket; a
+    // killed one leaves them behind, and servers that start at the same time
+    // beside other tests may then race to take the stale lock over.
+    ~VirtualDisplay() {
+        if (server_.pid <= 0) return;
+        kill(server_.pid, SIGTERM);
+        if (server_.Wait(std::chrono::seconds(5)) < 0) server_.Stop();
+    }
     bool Start(std::string& error) {
         int fds[2];
         if (pipe(fds) != 0) return false;
