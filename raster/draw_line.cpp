@@ -219,7 +219,7 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     // Every pixel but the last is followed by the step to the next one; the
     // last ends the line, so no address beyond it is ever formed. Eight
     // pixels a turn of the loop, so that its count and branch are spent once
-    // for them.
+    // for them, and the rest by a jump into a run of seven.
     uint8_t* at = line.at;
     int32_t steps = line.count - 1;
     if (line.minorDelta == 0) {
@@ -233,7 +233,16 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
         }
-        for (; steps > 0; --steps, at += line.majorStep) plot(at);
+        switch (steps) {
+            case 7: plot(at), at += line.majorStep; [[fallthrough]];
+            case 6: plot(at), at += line.majorStep; [[fallthrough]];
+            case 5: plot(at), at += line.majorStep; [[fallthrough]];
+            case 4: plot(at), at += line.majorStep; [[fallthrough]];
+            case 3: plot(at), at += line.majorStep; [[fallthrough]];
+            case 2: plot(at), at += line.majorStep; [[fallthrough]];
+            case 1: plot(at), at += line.majorStep; [[fallthrough]];
+            default: break;
+        }
         plot(at);
         return;
     }
@@ -256,7 +265,18 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         plot(at), step();
         plot(at), step();
     }
-    for (; steps > 0; --steps) plot(at), step();
+    // The last 0 to 7 steps entered at their number, with no count kept per
+    // pixel.
+    switch (steps) {
+        case 7: plot(at), step(); [[fallthrough]];
+        case 6: plot(at), step(); [[fallthrough]];
+        case 5: plot(at), step(); [[fallthrough]];
+        case 4: plot(at), step(); [[fallthrough]];
+        case 3: plot(at), step(); [[fallthrough]];
+        case 2: plot(at), step(); [[fallthrough]];
+        case 1: plot(at), step(); [[fallthrough]];
+        default: break;
+    }
     plot(at);
 }
 
