@@ -221,9 +221,12 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     // pixels a turn of the loop, so that its count and branch are spent once
     // for them, and the rest by a jump into a run of seven.
     uint8_t* at = line.at;
-    int32_t steps = line.count - 1;
+    const int32_t steps = line.count - 1;
+    // The turns counted down to zero, which the decrement itself tests (a
+    // line has at least one pixel, so steps is never negative).
+    const int32_t turns = steps >> 3;
     if (line.minorDelta == 0) {
-        for (; steps >= 8; steps -= 8) {
+        for (int32_t turn = turns; turn != 0; --turn) {
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
@@ -233,7 +236,7 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
         }
-        switch (steps) {
+        switch (steps & 7) {
             case 7: plot(at), at += line.majorStep; [[fallthrough]];
             case 6: plot(at), at += line.majorStep; [[fallthrough]];
             case 5: plot(at), at += line.majorStep; [[fallthrough]];
@@ -255,7 +258,7 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             error -= line.majorDelta;
         }
     };
-    for (; steps >= 8; steps -= 8) {
+    for (int32_t turn = turns; turn != 0; --turn) {
         plot(at), step();
         plot(at), step();
         plot(at), step();
@@ -267,7 +270,7 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     }
     // The last 0 to 7 steps entered at their number, with no count kept per
     // pixel.
-    switch (steps) {
+    switch (steps & 7) {
         case 7: plot(at), step(); [[fallthrough]];
         case 6: plot(at), step(); [[fallthrough]];
         case 5: plot(at), step(); [[fallthrough]];

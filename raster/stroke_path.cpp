@@ -71,9 +71,11 @@ bool PathStroker::StrokeWithin(const RECTL* rect) {
     // leaves the style alone, so passing it over changes nothing.
     if (kept_ && rect != nullptr) return segments_.ForEachMeeting(*rect, draw);
 
-    int64_t segments = 0;
+    // Counted up to the number that makes keeping the path worth trying, so
+    // that the count stays in 32 bits however long the path.
+    int32_t segments = 0;
     const bool drawn = ForEachSegment([&](const POINTFIX& start, const POINTFIX& end) {
-        ++segments;
+        if (segments < keptPathMinimumSegments) ++segments;
         return draw(start, end);
     });
     if (drawn && manyRectangles_ && !keepTried_ && segments >= keptPathMinimumSegments) {
