@@ -391,8 +391,9 @@ TEST(DrawLine, LinesOfOneOperationMatchTheReference) {
 // 7), with and without minor steps, reading the destination and not, at the
 // depths that loop draws, against the reference.
 TEST(DrawLine, EveryCountAfterTheEightPixelTurnsMatchesTheReference) {
-    constexpr int32_t width = 40;
-    constexpr int32_t height = 40;
+    // Room for the longest line from the middle in every direction.
+    constexpr int32_t width = 72;
+    constexpr int32_t height = 72;
     std::mt19937 random(90517);
     for (PixelFormat format : {Format8Bpp, Format16Bpp, Format32Bpp}) {
         for (const uint32_t code : {13u, 7u}) {  // copy pen, which stores only; XOR pen, which reads
