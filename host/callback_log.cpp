@@ -1,14 +1,13 @@
 #include "host/callback_log.h"
 
 #include <array>
-#include <initializer_list>
 
 namespace kdxhost {
 namespace {
 
 struct CallbackEntry {
     uint64_t count = 0;
-    std::array<uintptr_t, maxCallbackArguments> arguments{};
+    detail::CallArguments arguments{};
     int failAfter = 0;  // calls still to pass before one fails; 0 = no failure pending
 };
 
@@ -46,7 +45,7 @@ uint64_t CallCount(Callback callback) {
 
 uintptr_t LastArgument(Callback callback, size_t index) {
     if (!Valid(callback) || index >= maxCallbackArguments) return 0;
-    return State().entries[static_cast<int>(callback)].arguments[index];
+    return State().entries[static_cast<int>(callback)].arguments.values[index];
 }
 
 uint64_t UnknownRecordCount() { return State().unknownRecords; }
@@ -54,7 +53,7 @@ uint64_t UnknownRecordCount() { return State().unknownRecords; }
 void ResetCallLog() {
     for (CallbackEntry& entry : State().entries) {
         entry.count = 0;
-        entry.arguments.fill(0);
+        entry.arguments = detail::CallArguments{};
     }
     State().unknownRecords = 0;
 }
@@ -70,15 +69,10 @@ void ClearCallbackFailures() {
 
 namespace detail {
 
-bool EnterCallback(Callback callback, std::initializer_list<uintptr_t> arguments) {
+bool EnterCallback(Callback callback, const CallArguments& arguments) {
     CallbackEntry& entry = State().entries[static_cast<int>(callback)];
     ++entry.count;
-    entry.arguments.fill(0);
-    size_t i = 0;
-    for (uintptr_t argument : arguments) {
-        if (i == maxCallbackArguments) break;
-        entry.arguments[i++] = argument;
-    }
+    entry.arguments = arguments;
     if (entry.failAfter > 0 && --entry.failAfter == 0) return true;
     return false;
 }

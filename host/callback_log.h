@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 namespace kdxhost {
 
@@ -66,9 +65,16 @@ void FailCallback(Callback callback, int n);
 void ClearCallbackFailures();
 
 namespace detail {
+// A call's arguments, in the callback's order; those it does not have are 0.
+// A fixed array, so that recording them is one copy of a few words: the
+// driver enters a callback for every record of a path it reads.
+struct CallArguments {
+    uintptr_t values[maxCallbackArguments];
+};
+
 // Called on entry of every callback: counts the call, records its arguments
 // and reports whether this call is to fail.
-bool EnterCallback(Callback callback, std::initializer_list<uintptr_t> arguments);
+bool EnterCallback(Callback callback, const CallArguments& arguments);
 void NoteUnknownRecord();
 }  // namespace detail
 

@@ -219,11 +219,14 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     // Every pixel but the last is followed by the step to the next one; the
     // last ends the line, so no address beyond it is ever formed. Eight
     // pixels a turn of the loop, so that its count and branch are spent once
-    // for them.
+    // for them, and the rest by a jump into a run of seven.
     uint8_t* at = line.at;
-    int32_t steps = line.count - 1;
+    const int32_t steps = line.count - 1;
+    // The turns counted down to zero, which the decrement itself tests (a
+    // line has at least one pixel, so steps is never negative).
+    const int32_t turns = steps >> 3;
     if (line.minorDelta == 0) {
-        for (; steps >= 8; steps -= 8) {
+        for (int32_t turn = turns; turn != 0; --turn) {
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
@@ -233,7 +236,16 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             plot(at), at += line.majorStep;
             plot(at), at += line.majorStep;
         }
-        for (; steps > 0; --steps, at += line.majorStep) plot(at);
+        switch (steps & 7) {
+            case 7: plot(at), at += line.majorStep; [[fallthrough]];
+            case 6: plot(at), at += line.majorStep; [[fallthrough]];
+            case 5: plot(at), at += line.majorStep; [[fallthrough]];
+            case 4: plot(at), at += line.majorStep; [[fallthrough]];
+            case 3: plot(at), at += line.majorStep; [[fallthrough]];
+            case 2: plot(at), at += line.majorStep; [[fallthrough]];
+            case 1: plot(at), at += line.majorStep; [[fallthrough]];
+            default: break;
+        }
         plot(at);
         return;
     }
@@ -246,7 +258,7 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
             error -= line.majorDelta;
         }
     };
-    for (; steps >= 8; steps -= 8) {
+    for (int32_t turn = turns; turn != 0; --turn) {
         plot(at), step();
         plot(at), step();
         plot(at), step();
@@ -256,7 +268,18 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         plot(at), step();
         plot(at), step();
     }
-    for (; steps > 0; --steps) plot(at), step();
+    // The last 0 to 7 steps entered at their number, with no count kept per
+    // pixel.
+    switch (steps & 7) {
+        case 7: plot(at), step(); [[fallthrough]];
+        case 6: plot(at), step(); [[fallthrough]];
+        case 5: plot(at), step(); [[fallthrough]];
+        case 4: plot(at), step(); [[fallthrough]];
+        case 3: plot(at), step(); [[fallthrough]];
+        case 2: plot(at), step(); [[fallthrough]];
+        case 1: plot(at), step(); [[fallthrough]];
+        default: break;
+    }
     plot(at);
 }
 

@@ -3,6 +3,25 @@
 #include "engine/display_engine.h"
 #include "raster/segment_conversion.h"
 
+// Defined ahead of the walks that call it for every segment, so that the
+// compiler can put it in line with them rather than call it.
+inline bool PathStroker::DrawSegment(const POINTFIX& start, const POINTFIX& end) {
+    SegmentLine segment;
+    if (!ConvertSegment(start, end, rect_ != nullptr ? &orientedClip_ : nullptr, &segment)) return true;
+    line_.xStart = segment.xStart;
+    line_.yStart = segment.yStart;
+    line_.pixelCount = segment.pixelCount;
+    line_.majorDelta = segment.majorDelta;
+    line_.minorDelta = segment.minorDelta;
+    line_.errorTerm = segment.errorTerm;
+    line_.octant = segment.octant;
+    line_.clipRect = rect_;
+    if (FAILED(line_.lineFunction(engine_, &line_))) return false;
+    // The style runs on by the whole segment, clipped or not.
+    line_.stylePosition = (line_.stylePosition + static_cast<uint32_t>(segment.unclippedCount)) & 31;
+    return true;
+}
+
 template <typename Visit>
 bool PathStroker::ForEachSegment(Visit visit) {
     callbacks_.PATHOBJ_vEnumStart(path_);
@@ -52,9 +71,11 @@ bool PathStroker::StrokeWithin(const RECTL* rect) {
     // leaves the style alone, so passing it over changes nothing.
     if (kept_ && rect != nullptr) return segments_.ForEachMeeting(*rect, draw);
 
-    int64_t segments = 0;
+    // Counted up to the number that makes keeping the path worth trying, so
+    // that the count stays in 32 bits however long the path.
+    int32_t segments = 0;
     const bool drawn = ForEachSegment([&](const POINTFIX& start, const POINTFIX& end) {
-        ++segments;
+        if (segments < keptPathMinimumSegments) ++segments;
         return draw(start, end);
     });
     if (drawn && manyRectangles_ && !keepTried_ && segments >= keptPathMinimumSegments) {
@@ -63,21 +84,4 @@ bool PathStroker::StrokeWithin(const RECTL* rect) {
             [this](const POINTFIX& start, const POINTFIX& end) { return segments_.Append(start, end); });
     }
     return drawn;
-}
-
-bool PathStroker::DrawSegment(const POINTFIX& start, const POINTFIX& end) {
-    SegmentLine segment;
-    if (!ConvertSegment(start, end, rect_ != nullptr ? &orientedClip_ : nullptr, &segment)) return true;
-    line_.xStart = segment.xStart;
-    line_.yStart = segment.yStart;
-    line_.pixelCount = segment.pixelCount;
-    line_.majorDelta = segment.majorDelta;
-    line_.minorDelta = segment.minorDelta;
-    line_.errorTerm = segment.errorTerm;
-    line_.octant = segment.octant;
-    line_.clipRect = rect_;
-    if (FAILED(line_.lineFunction(engine_, &line_))) return false;
-    // The style runs on by the whole segment, clipped or not.
-    line_.stylePosition = (line_.stylePosition + static_cast<uint32_t>(segment.unclippedCount)) & 31;
-    return true;
 }

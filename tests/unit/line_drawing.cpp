@@ -386,6 +386,45 @@ TEST(DrawLine, LinesOfOneOperationMatchTheReference) {
     }
 }
 
+// Lines of one operation with every pixel count from 1 to 33: the eight-pixel
+// turns of the solid loop and every number of steps left after them (0 to
+// 7), with and without minor steps, reading the destination and not, at the
+// depths that loop draws, against the reference.
+TEST(DrawLine, EveryCountAfterTheEightPixelTurnsMatchesTheReference) {
+    // Room for the longest line from the middle in every direction.
+    constexpr int32_t width = 72;
+    constexpr int32_t height = 72;
+    std::mt19937 random(90517);
+    for (PixelFormat format : {Format8Bpp, Format16Bpp, Format32Bpp}) {
+        for (const uint32_t code : {13u, 7u}) {  // copy pen, which stores only; XOR pen, which reads
+            for (const bool minorSteps : {false, true}) {
+                for (int32_t count = 1; count <= 33; ++count) {
+                    const uint32_t seed = random();
+                    GuardedSurface actual(width, height, format, 4, seed);
+                    GuardedSurface expected(width, height, format, 4, seed);
+                    LineParams p{};
+                    p.octant = static_cast<int32_t>(random() % 8);
+                    p.majorDelta = 16 + static_cast<int32_t>(random() % 200);
+                    p.minorDelta = minorSteps ? 1 + static_cast<int32_t>(random() % p.majorDelta) : 0;
+                    p.errorTerm = -1 - static_cast<int32_t>(random() % p.majorDelta);
+                    p.pixelCount = count;
+                    p.xStart = width / 2 - 1 + static_cast<int32_t>(random() % 3);
+                    p.yStart = height / 2 - 1 + static_cast<int32_t>(random() % 3);
+                    p.solidColor = random();
+                    p.mix = Mix(code, code);
+                    p.dest = expected.surface();
+                    ASSERT_TRUE(ReferenceDraw(p, expected));
+                    p.dest = actual.surface();
+                    ASSERT_EQ(DrawLine(nullptr, &p), S_OK);
+                    ASSERT_TRUE(SameMemory(expected, actual))
+                        << FormatName(format) << ", code " << code << ", octant " << p.octant << " count " << count
+                        << " dM " << p.majorDelta << " dN " << p.minorDelta << " e " << p.errorTerm;
+                }
+            }
+        }
+    }
+}
+
 // A surface whose pixels do not sit at addresses that are multiples of their
 // size (an odd start address) is drawn just the same.
 TEST(DrawLine, UnalignedPixelsMatchTheReference) {
