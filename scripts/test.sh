@@ -74,7 +74,7 @@ for v in "${variants[@]}"; do
     build=failed result=failed
     build_failure "$log" | show "$v: the build failed:"
   elif [ "$v" = fuzz ]; then
-    echo "test: fuzz: fuzzing the call sequences, then the trace reader"
+    echo "test: fuzz: fuzzing the call sequences and, beside them, the trace reader"
     from=$(($(wc -l < "$log") + 1))
     status=0
     run "$log" bash "$root/fuzz/run.sh" || status=$?
