@@ -204,6 +204,34 @@ struct SolidLine {
     int32_t majorDelta;
 };
 
+// Runs `pixelAndStep` `steps` times: eight a turn of the loop, so that its
+// count and branch are spent once for them, the turns counted down to zero
+// (which the decrement itself tests), and the last 0 to 7 by a jump into a
+// run of seven, with no count kept per pixel.
+template <typename PixelAndStep>
+inline void RunSteps(int32_t steps, PixelAndStep pixelAndStep) {
+    for (int32_t turn = steps >> 3; turn != 0; --turn) {
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+        pixelAndStep();
+    }
+    switch (steps & 7) {
+        case 7: pixelAndStep(); [[fallthrough]];
+        case 6: pixelAndStep(); [[fallthrough]];
+        case 5: pixelAndStep(); [[fallthrough]];
+        case 4: pixelAndStep(); [[fallthrough]];
+        case 3: pixelAndStep(); [[fallthrough]];
+        case 2: pixelAndStep(); [[fallthrough]];
+        case 1: pixelAndStep(); [[fallthrough]];
+        default: break;
+    }
+}
+
 template <typename Pixel, bool ReadsDest>
 void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
     // Every pixel address is aligned for the pixel (the caller checked the
@@ -217,69 +245,25 @@ void DrawSolid(SolidLine line, Pixel andMask, Pixel xorMask) {
         StoreAligned<Pixel>(at, pixel);
     };
     // Every pixel but the last is followed by the step to the next one; the
-    // last ends the line, so no address beyond it is ever formed. Eight
-    // pixels a turn of the loop, so that its count and branch are spent once
-    // for them, and the rest by a jump into a run of seven.
+    // last ends the line, so no address beyond it is ever formed. A line has
+    // at least one pixel, so the steps are never negative.
     uint8_t* at = line.at;
     const int32_t steps = line.count - 1;
-    // The turns counted down to zero, which the decrement itself tests (a
-    // line has at least one pixel, so steps is never negative).
-    const int32_t turns = steps >> 3;
     if (line.minorDelta == 0) {
-        for (int32_t turn = turns; turn != 0; --turn) {
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-            plot(at), at += line.majorStep;
-        }
-        switch (steps & 7) {
-            case 7: plot(at), at += line.majorStep; [[fallthrough]];
-            case 6: plot(at), at += line.majorStep; [[fallthrough]];
-            case 5: plot(at), at += line.majorStep; [[fallthrough]];
-            case 4: plot(at), at += line.majorStep; [[fallthrough]];
-            case 3: plot(at), at += line.majorStep; [[fallthrough]];
-            case 2: plot(at), at += line.majorStep; [[fallthrough]];
-            case 1: plot(at), at += line.majorStep; [[fallthrough]];
-            default: break;
-        }
+        RunSteps(steps, [&] { plot(at), at += line.majorStep; });
         plot(at);
         return;
     }
     int32_t error = line.error;
-    const auto step = [&] {
+    RunSteps(steps, [&] {
+        plot(at);
         at += line.majorStep;
         error += line.minorDelta;
         if (error >= 0) {
             at += line.minorStep;
             error -= line.majorDelta;
         }
-    };
-    for (int32_t turn = turns; turn != 0; --turn) {
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-        plot(at), step();
-    }
-    // The last 0 to 7 steps entered at their number, with no count kept per
-    // pixel.
-    switch (steps & 7) {
-        case 7: plot(at), step(); [[fallthrough]];
-        case 6: plot(at), step(); [[fallthrough]];
-        case 5: plot(at), step(); [[fallthrough]];
-        case 4: plot(at), step(); [[fallthrough]];
-        case 3: plot(at), step(); [[fallthrough]];
-        case 2: plot(at), step(); [[fallthrough]];
-        case 1: plot(at), step(); [[fallthrough]];
-        default: break;
-    }
+    });
     plot(at);
 }
 
